@@ -1,0 +1,64 @@
+#include "board/board.h"
+
+#include "protocol/reply.h"
+
+namespace Tarvane {
+
+namespace {
+
+bool side_allowed(int side) { return side >= min_board_side && side <= max_board_side; }
+
+bool square_free(const cell_grid& board, int width, int height, int x, int y) {
+    if (x < 0 || x >= width) return false;
+    if (y < 0 || y >= height) return false;
+    const cell* c = board[slot_of(x, y)];
+    return c && c->symbol == ' ';
+}
+
+}  // namespace
+
+void build_board(cell_grid& board, int width, int height) {
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) new cell(board, width, height, x, y, ' ');
+}
+
+int new_board(cell_grid& board, int& width, int& height, int new_width, int new_height) {
+    if (!side_allowed(new_width) || !side_allowed(new_height)) {
+        const int asked[] = {new_width, new_height};
+        novra::write_message_numbers("ERROR bad size of the board", asked, 2);
+        return 0;
+    }
+    free_board(board, width, height);
+    build_board(board, new_width, new_height);
+    rescan_board(board, new_width, new_height);
+    width = new_width;
+    height = new_height;
+    novra::write_line("OK");
+    return 1;
+}
+
+int free_board(cell_grid& board, int width, int height) {
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            cell*& slot = board[slot_of(x, y)];
+            delete slot;
+            slot = nullptr;
+        }
+    return 1;
+}
+
+int place_stone(cell_grid& board, int width, int height, int x, int y, char symbol, bool echo,
+                bool report_errors) {
+    if (!square_free(board, width, height, x, y)) {
+        if (report_errors) novra::write_line("ERROR bad coordinates");
+        return 0;
+    }
+    board[slot_of(x, y)]->set_symbol(symbol);
+    if (echo) {
+        const int square[] = {x, y};
+        novra::write_numbers(square, 2);
+    }
+    return 1;
+}
+
+}  // namespace Tarvane

@@ -1,0 +1,138 @@
+#include "board/cell.h"
+
+#include <ostream>
+
+namespace Tarvane {
+
+namespace {
+
+//                                     0   1   2   3   4   5   6   7
+constexpr int direction_dx[direction_count] = {-1, 0, +1, +1, +1, 0, -1, -1};
+constexpr int direction_dy[direction_count] = {-1, -1, -1, 0, +1, +1, +1, 0};
+
+bool is_direction(int d) { return static_cast<unsigned>(d) < direction_count; }
+
+rescan_mode current_mode = rescan_mode::lines_through_square;
+
+bool outside(const cell& c) { return c.x < 0 || c.x >= c.width || c.y < 0 || c.y >= c.height; }
+
+// The cells whose data in some direction can see square `changed`: those on the eight rays
+// from it, each looking back along its ray, and the square itself in every direction.
+void rescan_lines_through(cell& changed) {
+    for (int d = 0; d < direction_count; ++d) rescan_direction(changed, d);
+    for (int d = 0; d < direction_count; ++d) {
+        const int back = opposite(d);
+        const cell* c = &changed.neighbour(d);
+        while (!is_sentinel(*c)) {
+            cell& seen = *(*changed.grid)[slot_of(c->x, c->y)];
+            rescan_direction(seen, back);
+            c = &seen.neighbour(d);
+        }
+    }
+}
+
+}  // namespace
+
+const cell outside_cell;
+const cell missing_cell;
+
+int step_x(int x, int d) { return is_direction(d) ? x + direction_dx[d] : x; }
+int step_y(int y, int d) { return is_direction(d) ? y + direction_dy[d] : y; }
+
+bad_xy::bad_xy(int x, int y, int min_x, int min_y, int max_x, int max_y)
+    : x(x), y(y), min_x(min_x), min_y(min_y), max_x(max_x), max_y(max_y), kind(1) {}
+
+bad_xy::bad_xy(int x, int y, char character) : x(x), y(y), kind(2), character(character) {}
+
+std::ostream& operator<<(std::ostream& out, const bad_xy& error) {
+    out << "bad coordinates";
+    if (error.kind == 1) {
+        out << ' ' << error.x << ',' << error.y << " (X must be " << error.min_x << ".."
+            << error.max_x << ", Y must be " << error.min_y << ".." << error.max_y << ')';
+    } else if (error.kind == 2) {
+        out << ' ' << error.x << ',' << error.y << " (at these coordinates is a character '"
+            << error.character << "')";
+    }
+    return out;
+}
+
+cell::cell() : grid(nullptr), x(-1), y(-1), width(20), height(20), symbol('!') {}
+
+cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)
+    : grid(nullptr), run_len(direction_count, 0), run_end(direction_count, 0), x(x), y(y),
+      width(width), height(height), symbol(symbol) {
+    if (x < 0 || x >= width || y < 0 || y >= height) throw bad_xy(x, y, 0, 0, width, height);
+    this->grid = &grid;
+    grid[slot_of(x, y)] = this;
+    grid.has_unscanned = true;
+}
+
+bool is_sentinel(const cell& c) { return &c == &outside_cell || &c == &missing_cell; }
+
+const cell& cell::neighbour(int d) const {
+    const int nx = step_x(x, d);
+    if (nx < 0 || nx >= width) return outside_cell;
+    const int ny = step_y(y, d);
+    if (ny < 0 || ny >= height) return outside_cell;
+    const cell* found = (*grid)[slot_of(nx, ny)];
+    return found ? *found : missing_cell;
+}
+
+void rescan_direction(cell& c, int d) {
+    const cell* first = &c.neighbour(d);
+    if (is_sentinel(*first)) {
+        c.run_len[d] = 0;
+        c.run_end[d] = c.symbol == ' ' ? 1 : 2;
+        return;
+    }
+    const char run_symbol = first->symbol;
+    int length = 0;
+    const cell* beyond = first;
+    while (!is_sentinel(*beyond) && beyond->symbol == run_symbol) {
+        ++length;
+        beyond = &beyond->neighbour(d);
+    }
+    c.run_len[d] = length;
+    if (is_sentinel(*beyond) || beyond->symbol != ' ') {
+        c.run_end[d] = 2;
+    } else {
+        const cell& after = beyond->neighbour(d);
+        c.run_end[d] = (!is_sentinel(after) && after.symbol == ' ') ? 0 : 1;
+    }
+}
+
+void cell::rescan() {
+    if (outside(*this)) {
+        const int old_x = x;
+        const int old_y = y;
+        x = -1;
+        y = -1;
+        throw bad_xy(old_x, old_y, 0, 0, width, height);
+    }
+    for (int d = 0; d < direction_count; ++d) rescan_direction(*this, d);
+}
+
+void rescan_board(cell_grid& grid, int width, int height) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (cell* c = grid[slot_of(x, y)]) c->rescan();
+    grid.has_unscanned = false;
+}
+
+void cell::set_symbol(char c) {
+    symbol = c;
+    if (current_mode == rescan_mode::whole_board || grid->has_unscanned)
+        rescan_board(*grid, width, height);
+    else
+        rescan_lines_through(*this);
+}
+
+rescan_mode active_rescan_mode() { return current_mode; }
+
+scoped_rescan_mode::scoped_rescan_mode(rescan_mode mode) : previous_(current_mode) {
+    current_mode = mode;
+}
+
+scoped_rescan_mode::~scoped_rescan_mode() { current_mode = previous_; }
+
+}  // namespace Tarvane

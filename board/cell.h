@@ -1,0 +1,109 @@
+// The board library: cells that know the runs around them, the grid that holds them,
+// the two sentinels and the error record for impossible coordinates.
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <vector>
+
+namespace Tarvane {
+
+constexpr int grid_side = 100;
+constexpr int grid_slots = grid_side * grid_side;
+constexpr int direction_count = 8;
+constexpr int axis_count = 4;
+
+// Slot of square (x, y) in a cell_grid.
+constexpr int slot_of(int x, int y) { return x * grid_side + y; }
+
+// One step in direction d; a direction outside 0..7 does not move.
+int step_x(int x, int d);
+int step_y(int y, int d);
+
+constexpr int opposite(int d) { return (d + 4) % direction_count; }
+
+class cell;
+
+// The slots of one board. It holds addresses only: whoever builds a board destroys its cells.
+// Every cell built into the grid marks it as holding unscanned cells; a whole rescan clears
+// the mark. While it is set, set_symbol rescans the whole board, so that cells built since the
+// last whole rescan keep their zero runs until then, exactly as a whole-board design has them.
+struct cell_grid {
+    std::array<cell*, grid_slots> slots{};
+    bool has_unscanned = false;
+
+    cell*& operator[](int slot) { return slots[slot]; }
+    cell* operator[](int slot) const { return slots[slot]; }
+};
+
+class bad_xy {
+public:
+    int x;
+    int y;
+    int min_x = 0;
+    int min_y = 0;
+    int max_x = 0;
+    int max_y = 0;
+    int kind;
+    char character = '\0';
+
+    bad_xy(int x, int y, int min_x, int min_y, int max_x, int max_y);
+    bad_xy(int x, int y, char character);
+};
+
+std::ostream& operator<<(std::ostream& out, const bad_xy& error);
+
+class cell {
+public:
+    cell_grid* grid;
+    std::vector<int> run_len;
+    std::vector<int> run_end;
+    int x;
+    int y;
+    int width;
+    int height;
+    char symbol;
+
+    // A sentinel: no grid, no run data, (-1, -1) on a 20 x 20 board, symbol '!'.
+    cell();
+    // A square of a board, registered in its grid slot; raises bad_xy off the board.
+    cell(cell_grid& grid, int width, int height, int x, int y, char symbol);
+    cell(const cell&) = delete;
+    cell& operator=(const cell&) = delete;
+    ~cell() = default;
+
+    const cell& neighbour(int d) const;
+    void rescan();
+    void set_symbol(char c);
+};
+
+// Beyond the edge of a board, and a slot inside a board that holds no cell.
+extern const cell outside_cell;
+extern const cell missing_cell;
+
+bool is_sentinel(const cell& c);
+
+// Recomputes run_len[d] and run_end[d] of c alone.
+void rescan_direction(cell& c, int d);
+
+// Rescans every cell of the board and clears its unscanned mark.
+void rescan_board(cell_grid& grid, int width, int height);
+
+// How set_symbol brings run data up to date. Both give the same run data; the whole-board
+// form is the reference the incremental one is checked against.
+enum class rescan_mode { lines_through_square, whole_board };
+
+rescan_mode active_rescan_mode();
+
+class scoped_rescan_mode {
+public:
+    explicit scoped_rescan_mode(rescan_mode mode);
+    ~scoped_rescan_mode();
+    scoped_rescan_mode(const scoped_rescan_mode&) = delete;
+    scoped_rescan_mode& operator=(const scoped_rescan_mode&) = delete;
+
+private:
+    rescan_mode previous_;
+};
+
+}  // namespace Tarvane

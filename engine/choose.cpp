@@ -1,0 +1,113 @@
+#include "engine/choose.h"
+
+#include <cstdlib>
+
+#include "board/board.h"
+#include "engine/fast_rank.h"
+#include "engine/rank.h"
+
+namespace novra {
+
+using namespace Tarvane;
+
+namespace {
+
+constexpr int fallback_directions = 9;  // the eight neighbours, then the square itself
+
+// A trial board: the live symbols in fresh, unscanned cells, deleted on every path.
+void copy_symbols(const cell_grid& live, owned_board& own_trial, owned_board& opp_trial,
+                  int width, int height) {
+    own_trial.width = opp_trial.width = width;
+    own_trial.height = opp_trial.height = height;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const char symbol = live[slot_of(x, y)]->symbol;
+            new cell(own_trial.grid, width, height, x, y, symbol);
+            new cell(opp_trial.grid, width, height, x, y, symbol);
+        }
+}
+
+bool play_first_empty_square(cell_grid& board, int width, int height, char own) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (place_stone(board, width, height, x, y, own, true, false)) return true;
+    return false;
+}
+
+// Next to the last move; a last move off the board, or nine refusals, take the first empty
+// square so that a manager is never left waiting while the board has room.
+void play_fallback(cell_grid& board, int width, int height, char own, int last_x, int last_y) {
+    const bool last_on_board = last_x >= 0 && last_x < width && last_y >= 0 && last_y < height;
+    if (last_on_board) {
+        const cell& last = *board[slot_of(last_x, last_y)];
+        for (int d = 0; d < fallback_directions; ++d) {
+            const cell& n = last.neighbour(d);
+            if (place_stone(board, width, height, n.x, n.y, own, true, false)) return;
+        }
+    }
+    play_first_empty_square(board, width, height, own);
+}
+
+square_list immediate_squares(const cell_grid& board, int width, int height, char own,
+                              char opp) {
+    std::vector<int> both_sides;
+    for (const pattern_spec& spec : immediate_specs(own, opp)) {
+        square_list found = find_pattern_moves(board, width, height, spec, both_sides);
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp) {
+    return {{
+        // symbol length contiguous check_level check_all
+        {own, 4, 1, 5, 1},  // 0: own five
+        {own, 5, 1, 5, 1},  // 1: own six
+        {own, 6, 1, 5, 1},  // 2: own seven
+        {own, 7, 1, 5, 1},  // 3: own eight
+        {own, 8, 1, 5, 1},  // 4: own nine
+        {opp, 4, 1, 5, 1},  // 5: stop the opponent's five
+        {opp, 5, 1, 5, 1},  // 6
+        {opp, 6, 1, 5, 1},  // 7
+        {opp, 7, 1, 5, 1},  // 8
+        {opp, 8, 1, 5, 1},  // 9
+        {own, 3, 1, 1, 1},  // 10: own four, open or with one foreign end
+        {own, 3, 1, 3, 0},  // 11: own four between two foreign ends
+        {opp, 3, 1, 1, 1},  // 12: stop the opponent's four
+        {opp, 3, 1, 3, 0},  // 13
+    }};
+}
+
+void play_random_square(cell_grid& board, int width, int height, char own,
+                        const square_list& list) {
+    const int n = static_cast<int>(list.size());
+    for (;;) {
+        const square s = list[std::rand() % n];
+        if (place_stone(board, width, height, s.x, s.y, own, true, false)) return;
+    }
+}
+
+void choose_move(cell_grid& board, int width, int height, char own, char opp, int last_x,
+                 int last_y, engine_path path) {
+    square_list chosen;
+    if (path == engine_path::literal) {
+        owned_board trial_own;
+        owned_board trial_opp;
+        copy_symbols(board, trial_own, trial_opp, width, height);
+        chosen = immediate_squares(board, width, height, own, opp);
+        if (chosen.empty())
+            chosen = rank_candidates(board, trial_own.grid, trial_opp.grid, width, height, own,
+                                     opp);
+    } else {
+        chosen = immediate_squares(board, width, height, own, opp);
+        if (chosen.empty()) chosen = rank_candidates_fast(board, width, height, own, opp);
+    }
+    if (!chosen.empty())
+        play_random_square(board, width, height, own, chosen);
+    else
+        play_fallback(board, width, height, own, last_x, last_y);
+}
+
+}  // namespace novra

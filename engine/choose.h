@@ -1,0 +1,27 @@
+// Move choice: the engine's reply to a position, played on the live board and echoed.
+#pragma once
+
+#include <array>
+
+#include "engine/pattern.h"
+
+namespace novra {
+
+constexpr int immediate_spec_count = 14;
+
+// The whole-board design (every change rescans the board, every candidate runs 21 whole-board
+// searches) stays as the reference; the fast path gives the same replies.
+enum class engine_path { fast, literal };
+
+// Complete an own five down to stopping the opponent's four, searched in row order.
+std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp);
+
+// Plays entry rand() % n of a non-empty list, drawing again while a stone is refused.
+void play_random_square(cell_grid& board, int width, int height, char own,
+                        const square_list& list);
+
+// Puts at most one stone of `own` on the board and writes it as the reply.
+void choose_move(cell_grid& board, int width, int height, char own, char opp, int last_x,
+                 int last_y, engine_path path = engine_path::fast);
+
+}  // namespace novra

@@ -1,0 +1,118 @@
+#include "engine/pattern.h"
+
+namespace novra {
+
+using namespace Tarvane;
+
+namespace {
+
+constexpr int highest_level = 5;
+
+struct side_class {
+    bool open;
+    bool closed;
+    bool foreign;
+};
+
+side_class classify_side(const cell& q, int d, char s) {
+    const char a = q.neighbour(d).symbol;
+    const int r = q.run_end[d];
+    return {a == ' ' || r == 0, a != ' ' && r == 2, a != ' ' && a != s};
+}
+
+// Whether one side is `first` and the other `second`, in either order.
+template <typename Has, typename Other>
+bool one_and_other(side_class a, side_class b, Has first, Other second) {
+    return (first(a) && second(b)) || (first(b) && second(a));
+}
+
+bool level_passes(int level, side_class a, side_class b) {
+    const auto open = [](side_class c) { return c.open; };
+    const auto closed = [](side_class c) { return c.closed; };
+    const auto foreign = [](side_class c) { return c.foreign; };
+    switch (level) {
+        case 0: return a.open && b.open;
+        case 1: return one_and_other(a, b, foreign, open);
+        case 2: return one_and_other(a, b, closed, open);
+        case 3: return a.foreign && b.foreign;
+        case 4: return one_and_other(a, b, foreign, closed);
+        case 5: return a.closed && b.closed;
+        default: return false;
+    }
+}
+
+// Stones of s touching q in direction d.
+int touching_run(const cell& q, int d, char s) {
+    return q.neighbour(d).symbol == s ? q.run_len[d] : 0;
+}
+
+// The gap branch: one empty square beyond the runs touching q, then more stones of s.
+bool gap_matches(const cell_grid& grid, const cell& q, int k, char s, int m, int t, int length) {
+    const int u = m + t;
+    const cell& last_k = *grid[slot_of(shift_x(q.x, k, m), shift_y(q.y, k, m))];
+    const cell& gap_k = last_k.neighbour(k);
+    if (is_sentinel(gap_k) || gap_k.symbol != ' ') return false;
+    if (gap_k.neighbour(k).symbol == s) return u + gap_k.run_len[k] == length;
+
+    const int back = opposite(k);
+    const cell& last_t = *grid[slot_of(shift_x(q.x, back, t), shift_y(q.y, back, t))];
+    const cell& gap_t = last_t.neighbour(back);
+    return !is_sentinel(gap_t) && gap_t.symbol == ' ' && gap_t.neighbour(back).symbol == s &&
+           u + gap_t.run_len[back] == length;
+}
+
+bool axis_matches(const cell_grid& grid, const cell& q, int k, char s, int length,
+                  int contiguous, int m, int t) {
+    const int u = m + t;
+    if (u == length) return contiguous == 1;
+    if (u > length) return false;
+    if (contiguous == 1 || u == 0) return false;
+    return gap_matches(grid, q, k, s, m, t, length);
+}
+
+}  // namespace
+
+int shift_x(int x, int d, int n) { return x + n * (step_x(x, d) - x); }
+int shift_y(int y, int d, int n) { return y + n * (step_y(y, d) - y); }
+
+int line_check(const cell_grid& grid, int x, int y, int k, int check_level, int check_all,
+               char symbol) {
+    const cell& q = *grid[slot_of(x, y)];
+    const side_class a = classify_side(q, k, symbol);
+    const side_class b = classify_side(q, opposite(k), symbol);
+    const int top = check_level < highest_level ? check_level : highest_level;
+    for (int level = check_all == 1 ? 0 : check_level; level <= top; ++level)
+        if (level_passes(level, a, b)) return 1;
+    return 0;
+}
+
+square_list find_pattern_moves(const cell_grid& grid, int width, int height, char symbol,
+                               int length, int contiguous, int check_level, int check_all,
+                               std::vector<int>& both_sides) {
+    square_list squares;
+    both_sides.clear();
+    if (length < 1 || length > 9) return squares;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const cell& q = *grid[slot_of(x, y)];
+            if (q.symbol != ' ') continue;
+            for (int k = 0; k < axis_count; ++k) {
+                const int m = touching_run(q, k, symbol);
+                const int t = touching_run(q, opposite(k), symbol);
+                if (!axis_matches(grid, q, k, symbol, length, contiguous, m, t)) continue;
+                if (line_check(grid, x, y, k, check_level, check_all, symbol) != 1) continue;
+                squares.push_back({x, y});
+                both_sides.push_back(m > 0 && t > 0 ? 1 : 0);
+            }
+        }
+    }
+    return squares;
+}
+
+square_list find_pattern_moves(const cell_grid& grid, int width, int height,
+                               const pattern_spec& spec, std::vector<int>& both_sides) {
+    return find_pattern_moves(grid, width, height, spec.symbol, spec.length, spec.contiguous,
+                              spec.check_level, spec.check_all, both_sides);
+}
+
+}  // namespace novra

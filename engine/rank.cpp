@@ -1,0 +1,103 @@
+#include "engine/rank.h"
+
+namespace novra {
+
+using namespace Tarvane;
+
+namespace {
+
+constexpr int no_residual_yet = 255;
+
+}  // namespace
+
+void candidate_grades::clear() {
+    attack_grades.clear();
+    attack_squares.clear();
+    block_grades.clear();
+    block_squares.clear();
+    residual_grades.clear();
+}
+
+void candidate_grades::record(square s, const threat_grades& grades) {
+    if (grades.attack_code >= 0) {
+        attack_grades.push_back(grades.attack_code);
+        attack_squares.push_back(s);
+    }
+    if (grades.block_code >= 0) {
+        block_grades.push_back(grades.block_code);
+        block_squares.push_back(s);
+        residual_grades.push_back(grades.residual_code);
+    }
+}
+
+bool is_candidate(const cell_grid& board, int x, int y) {
+    const cell& c = *board[slot_of(x, y)];
+    bool qualifies = false;
+    for (int d = 0; d < direction_count && !qualifies; ++d) {
+        const cell& n = c.neighbour(d);
+        if (n.symbol != ' ' && n.symbol != '!')
+            qualifies = true;
+        else if (n.symbol == ' ' && c.run_len[d] <= 1 && n.neighbour(d).symbol != '!')
+            qualifies = true;
+    }
+    return qualifies && c.symbol == ' ';
+}
+
+void select_best_squares(const candidate_grades& grades, square_list& best_squares) {
+    best_squares.clear();
+    int best_attack = 0;
+    for (std::size_t i = 0; i < grades.attack_squares.size(); ++i) {
+        const int a = grades.attack_grades[i];
+        if (a > best_attack) {
+            best_squares.clear();
+            best_attack = a;
+            best_squares.push_back(grades.attack_squares[i]);
+        } else if (a == best_attack) {
+            best_squares.push_back(grades.attack_squares[i]);
+        }
+    }
+    int best_block = best_attack;
+    int lowest_residual = no_residual_yet;
+    for (std::size_t i = 0; i < grades.block_squares.size(); ++i) {
+        const int b = grades.block_grades[i];
+        const int r = grades.residual_grades[i];
+        if (b < best_block) continue;
+        if (b > best_block) {
+            best_squares.clear();
+            best_block = b;
+        }
+        if (best_block <= best_attack) continue;
+        if (r < lowest_residual) {
+            best_squares.clear();
+            lowest_residual = r;
+            best_squares.push_back(grades.block_squares[i]);
+        } else if (r == lowest_residual) {
+            best_squares.push_back(grades.block_squares[i]);
+        }
+    }
+}
+
+square_list rank_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
+                            int width, int height, char own, char opp) {
+    candidate_grades grades;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!is_candidate(board, x, y)) continue;
+            cell& on_own = *trial_own[slot_of(x, y)];
+            cell& on_opp = *trial_opp[slot_of(x, y)];
+            on_own.set_symbol(own);
+            on_opp.set_symbol(opp);
+            threat_grades g{};
+            evaluate_move(trial_own, trial_opp, width, height, own, opp, g.attack_code,
+                          g.block_code, g.residual_code);
+            grades.record({x, y}, g);
+            on_own.set_symbol(' ');
+            on_opp.set_symbol(' ');
+        }
+    }
+    square_list best_squares;
+    select_best_squares(grades, best_squares);
+    return best_squares;
+}
+
+}  // namespace novra

@@ -1,0 +1,37 @@
+// Candidate ranking: every empty square near the stones is tried for both sides, graded, and
+// the best-graded squares are kept.
+#pragma once
+
+#include <vector>
+
+#include "engine/evaluate.h"
+#include "engine/pattern.h"
+
+namespace novra {
+
+// The graded candidates in scan order.
+struct candidate_grades {
+    std::vector<int> attack_grades;
+    square_list attack_squares;
+    std::vector<int> block_grades;
+    square_list block_squares;
+    std::vector<int> residual_grades;
+
+    void clear();
+    void record(square s, const threat_grades& grades);
+};
+
+// Reads the live cell's stored runs as they stand: a stone one step away, or an empty
+// neighbour with a short run (zero in cells never scanned) and a square beyond on the board.
+bool is_candidate(const cell_grid& board, int x, int y);
+
+// The two selection passes: the best attack codes, unless a block code beats them; then the
+// highest block code with the lowest residual code, one running minimum over the whole pass.
+void select_best_squares(const candidate_grades& grades, square_list& best_squares);
+
+// Tries every candidate with set_symbol on and off both trial boards and 21 whole-board
+// searches per candidate.
+square_list rank_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
+                            int width, int height, char own, char opp);
+
+}  // namespace novra

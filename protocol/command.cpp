@@ -1,0 +1,129 @@
+#include "protocol/command.h"
+
+#include <climits>
+
+namespace novra {
+
+namespace {
+
+// The white space of the C library's scanning: blank, tab, newline, vertical tab, form feed, CR.
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A cursor over the line with the conversions of formatted scanning. Each returns false on a
+// failed match; the caller stops its form there, keeping what was already stored.
+struct scanner {
+    std::string_view text;
+    std::size_t at = 0;
+
+    void skip_space() {
+        while (at < text.size() && is_space(text[at])) ++at;
+    }
+
+    bool comma() {
+        if (at >= text.size() || text[at] != ',') return false;
+        ++at;
+        return true;
+    }
+
+    bool number(int& out) {
+        skip_space();
+        std::size_t i = at;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+        if (i >= text.size() || !is_digit(text[i])) return false;
+        long long magnitude = 0;
+        for (; i < text.size() && is_digit(text[i]); ++i) {
+            if (magnitude <= INT_MAX) magnitude = magnitude * 10 + (text[i] - '0');
+        }
+        at = i;
+        if (negative)
+            out = magnitude > static_cast<long long>(INT_MAX) + 1 ? INT_MIN
+                                                                  : static_cast<int>(-magnitude);
+        else
+            out = magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+        return true;
+    }
+
+    bool word(std::string& out) {
+        skip_space();
+        if (at >= text.size()) return false;
+        const std::size_t begin = at;
+        while (at < text.size() && !is_space(text[at])) ++at;
+        out.assign(text.substr(begin, at - begin));
+        return true;
+    }
+};
+
+bool try_numbers_only(std::string_view line, command_words& w) {  // "%d,%d,%d"
+    scanner s{line};
+    return s.number(w.numbers[0]) && s.comma() && s.number(w.numbers[1]) && s.comma() &&
+           s.number(w.numbers[2]);
+}
+
+bool try_word_pair(std::string_view line, command_words& w) {  // "%s %d,%d"
+    scanner s{line};
+    return s.word(w.first_word) && s.number(w.numbers[0]) && s.comma() && s.number(w.numbers[1]);
+}
+
+bool try_two_words_number(std::string_view line, command_words& w) {  // "%s %s %d"
+    scanner s{line};
+    return s.word(w.first_word) && s.word(w.second_word) && s.number(w.numbers[0]);
+}
+
+bool try_three_words(std::string_view line, command_words& w) {  // "%s %s %s"
+    scanner s{line};
+    return s.word(w.first_word) && s.word(w.second_word) && s.word(w.third_word);
+}
+
+bool try_word_number(std::string_view line, command_words& w) {  // "%s %d"
+    scanner s{line};
+    return s.word(w.first_word) && s.number(w.numbers[0]);
+}
+
+bool try_word(std::string_view line, command_words& w) {  // "%s"
+    scanner s{line};
+    return s.word(w.first_word);
+}
+
+}  // namespace
+
+bool read_line(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (!in.good() || buffer == nullptr) return false;
+    using traits = std::char_traits<char>;
+    bool any = false;
+    for (;;) {
+        const traits::int_type next = buffer->sbumpc();
+        if (traits::eq_int_type(next, traits::eof())) {
+            in.setstate(std::ios::eofbit);
+            return any;
+        }
+        any = true;
+        const char c = traits::to_char_type(next);
+        if (c == '\n') return true;
+        if (line.size() < max_line_length) line.push_back(c);
+    }
+}
+
+void split_command(std::string_view line, command_words& words) {
+    // Like the C library's scanning, a NUL byte ends the text.
+    line = line.substr(0, line.find('\0'));
+    words.first_word.clear();
+    words.second_word.clear();
+    words.third_word.clear();
+    words.numbers[0] = words.numbers[1] = words.numbers[2] = 0;
+    try_numbers_only(line, words) || try_word_pair(line, words) ||
+        try_two_words_number(line, words) || try_three_words(line, words) ||
+        try_word_number(line, words) || try_word(line, words);
+}
+
+bool read_command(std::istream& in, command_words& words) {
+    std::string line;
+    if (!read_line(in, line)) return false;
+    split_command(line, words);
+    return true;
+}
+
+}  // namespace novra

@@ -48,6 +48,8 @@ void play_fallback(cell_grid& board, int width, int height, char own, int last_x
     play_first_empty_square(board, width, height, own);
 }
 
+}  // namespace
+
 square_list immediate_squares(const cell_grid& board, int width, int height, char own,
                               char opp) {
     std::vector<int> both_sides;
@@ -57,8 +59,6 @@ square_list immediate_squares(const cell_grid& board, int width, int height, cha
     }
     return {};
 }
-
-}  // namespace
 
 std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp) {
     return {{
@@ -101,7 +101,7 @@ void choose_move(cell_grid& board, int width, int height, char own, char opp, in
             chosen = rank_candidates(board, trial_own.grid, trial_opp.grid, width, height, own,
                                      opp);
     } else {
-        chosen = immediate_squares(board, width, height, own, opp);
+        chosen = immediate_squares_fast(board, width, height, own, opp);
         if (chosen.empty()) chosen = rank_candidates_fast(board, width, height, own, opp);
     }
     if (!chosen.empty())

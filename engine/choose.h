@@ -16,6 +16,10 @@ enum class engine_path { fast, literal };
 // Complete an own five down to stopping the opponent's four, searched in row order.
 std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp);
 
+// The squares of the first immediate search that lists any, by whole-board searches.
+square_list immediate_squares(const cell_grid& board, int width, int height, char own,
+                              char opp);
+
 // Plays entry rand() % n of a non-empty list, drawing again while a stone is refused.
 void play_random_square(cell_grid& board, int width, int height, char own,
                         const square_list& list);

@@ -86,23 +86,30 @@ int line_check(const cell_grid& grid, int x, int y, int k, int check_level, int 
     return 0;
 }
 
+int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& spec) {
+    const cell& q = *grid[slot_of(x, y)];
+    const int m = touching_run(q, k, spec.symbol);
+    const int t = touching_run(q, opposite(k), spec.symbol);
+    if (!axis_matches(grid, q, k, spec.symbol, spec.length, spec.contiguous, m, t)) return -1;
+    if (line_check(grid, x, y, k, spec.check_level, spec.check_all, spec.symbol) != 1) return -1;
+    return m > 0 && t > 0 ? 1 : 0;
+}
+
 square_list find_pattern_moves(const cell_grid& grid, int width, int height, char symbol,
                                int length, int contiguous, int check_level, int check_all,
                                std::vector<int>& both_sides) {
     square_list squares;
     both_sides.clear();
     if (length < 1 || length > 9) return squares;
+    const pattern_spec spec{symbol, length, contiguous, check_level, check_all};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const cell& q = *grid[slot_of(x, y)];
-            if (q.symbol != ' ') continue;
+            if (grid[slot_of(x, y)]->symbol != ' ') continue;
             for (int k = 0; k < axis_count; ++k) {
-                const int m = touching_run(q, k, symbol);
-                const int t = touching_run(q, opposite(k), symbol);
-                if (!axis_matches(grid, q, k, symbol, length, contiguous, m, t)) continue;
-                if (line_check(grid, x, y, k, check_level, check_all, symbol) != 1) continue;
+                const int entry = axis_entry(grid, x, y, k, spec);
+                if (entry < 0) continue;
                 squares.push_back({x, y});
-                both_sides.push_back(m > 0 && t > 0 ? 1 : 0);
+                both_sides.push_back(entry);
             }
         }
     }

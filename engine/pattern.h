@@ -36,6 +36,9 @@ square_list find_pattern_moves(const cell_grid& grid, int width, int height, cha
                                int length, int contiguous, int check_level, int check_all,
                                std::vector<int>& both_sides);
 
+// The entry of the empty square (x, y) on axis k: -1 for none, else its both_sides flag.
+int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& spec);
+
 // 1 if the two ends of the line through (x, y) on axis k pass one of the asked levels.
 int line_check(const cell_grid& grid, int x, int y, int k, int check_level, int check_all,
                char symbol);

@@ -77,9 +77,9 @@ void select_best_squares(const candidate_grades& grades, square_list& best_squar
     }
 }
 
-square_list rank_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
-                            int width, int height, char own, char opp) {
-    candidate_grades grades;
+void grade_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
+                      int width, int height, char own, char opp, candidate_grades& grades) {
+    grades.clear();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (!is_candidate(board, x, y)) continue;
@@ -95,6 +95,12 @@ square_list rank_candidates(const cell_grid& board, cell_grid& trial_own, cell_g
             on_opp.set_symbol(' ');
         }
     }
+}
+
+square_list rank_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
+                            int width, int height, char own, char opp) {
+    candidate_grades grades;
+    grade_candidates(board, trial_own, trial_opp, width, height, own, opp, grades);
     square_list best_squares;
     select_best_squares(grades, best_squares);
     return best_squares;

@@ -19,6 +19,11 @@ struct candidate_grades {
 
     void clear();
     void record(square s, const threat_grades& grades);
+    friend bool operator==(const candidate_grades& a, const candidate_grades& b) {
+        return a.attack_grades == b.attack_grades && a.attack_squares == b.attack_squares &&
+               a.block_grades == b.block_grades && a.block_squares == b.block_squares &&
+               a.residual_grades == b.residual_grades;
+    }
 };
 
 // Reads the live cell's stored runs as they stand: a stone one step away, or an empty
@@ -28,6 +33,10 @@ bool is_candidate(const cell_grid& board, int x, int y);
 // The two selection passes: the best attack codes, unless a block code beats them; then the
 // highest block code with the lowest residual code, one running minimum over the whole pass.
 void select_best_squares(const candidate_grades& grades, square_list& best_squares);
+
+// Grades every candidate in scan order by trials with set_symbol on and off both trial boards.
+void grade_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
+                      int width, int height, char own, char opp, candidate_grades& grades);
 
 // Tries every candidate with set_symbol on and off both trial boards and 21 whole-board
 // searches per candidate.

@@ -1,0 +1,165 @@
+#include "engine/line_window.h"
+
+#include <algorithm>
+
+namespace novra {
+
+using namespace Tarvane;
+
+namespace {
+
+constexpr char frame = '!';
+constexpr char empty = ' ';
+constexpr int highest_level = 5;
+
+// What lies on one side of an empty square: the neighbour's symbol, the run of that symbol
+// beginning there (stones only) and what follows the run, coded as the cells store it.
+struct side_shape {
+    char neighbour;
+    int run;
+    int end;  // 0: two empty squares, 1: one empty square then a stone or the edge, 2: blocked
+};
+
+side_shape look_along(const symbol_board& board, int at, int d) {
+    const int step = board.step[d];
+    int p = at + step;
+    const char c = board[p];
+    if (c == frame) return {frame, 0, 1};
+    if (c == empty) return {empty, 0, 2};
+    int run = 0;
+    while (board[p] == c) {
+        ++run;
+        p += step;
+    }
+    if (board[p] != empty) return {c, run, 2};
+    return {c, run, board[p + step] == empty ? 0 : 1};
+}
+
+struct side_class {
+    bool open;
+    bool closed;
+    bool foreign;
+};
+
+side_class classify(const side_shape& side, char s) {
+    return {side.neighbour == empty || side.end == 0, side.neighbour != empty && side.end == 2,
+            side.neighbour != empty && side.neighbour != s};
+}
+
+// Bit L set when line-check level L passes for these two sides.
+unsigned passing_levels(const side_shape& a_shape, const side_shape& b_shape, char s) {
+    const side_class a = classify(a_shape, s);
+    const side_class b = classify(b_shape, s);
+    const bool level[highest_level + 1] = {
+        a.open && b.open,
+        (a.foreign && b.open) || (b.foreign && a.open),
+        (a.closed && b.open) || (b.closed && a.open),
+        a.foreign && b.foreign,
+        (a.foreign && b.closed) || (b.foreign && a.closed),
+        a.closed && b.closed,
+    };
+    unsigned mask = 0;
+    for (int l = 0; l <= highest_level; ++l)
+        if (level[l]) mask |= 1u << l;
+    return mask;
+}
+
+unsigned accepted_levels(const pattern_spec& spec) {
+    if (spec.check_all == 1) {
+        const int top = std::min(spec.check_level, highest_level);
+        return top < 0 ? 0u : (1u << (top + 1)) - 1;
+    }
+    return spec.check_level >= 0 && spec.check_level <= highest_level ? 1u << spec.check_level
+                                                                      : 0u;
+}
+
+compiled_search compile(const pattern_spec& spec) {
+    return {spec.symbol, spec.length, accepted_levels(spec)};
+}
+
+// One side's view of the axis for symbol s: its stones touching the square, and the levels.
+struct axis_view {
+    int touching;
+    bool both_sides;
+    unsigned levels;
+};
+
+axis_view view_for(const side_shape& a, const side_shape& b, char s) {
+    const int m = a.neighbour == s ? a.run : 0;
+    const int t = b.neighbour == s ? b.run : 0;
+    return {m + t, m > 0 && t > 0, passing_levels(a, b, s)};
+}
+
+bool is_stone(char c) { return c != empty && c != frame; }
+
+}  // namespace
+
+void load_symbols(const cell_grid& grid, int width, int height, symbol_board& board) {
+    board.width = width;
+    board.height = height;
+    board.stride = width + 2;
+    board.cells.assign(static_cast<std::size_t>(board.stride) * (height + 2), frame);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) board[board.index(x, y)] = grid[slot_of(x, y)]->symbol;
+    for (int d = 0; d < direction_count; ++d)
+        board.step[d] = (step_y(0, d)) * board.stride + step_x(0, d);
+}
+
+std::array<compiled_search, graded_search_count> graded_searches(char own, char opp) {
+    std::array<compiled_search, graded_search_count> searches{};
+    const auto attack = attack_searches(own);
+    const auto defence = opp_searches(opp);
+    for (int i = 0; i < attack_search_count; ++i) searches[i] = compile(attack[i]);
+    for (int i = 0; i < opp_search_count; ++i)
+        searches[attack_search_count + i] = compile(defence[i]);
+    return searches;
+}
+
+void tally_axis(const symbol_board& board, int at, int k,
+                const std::array<compiled_search, graded_search_count>& searches, int sign,
+                search_tally& tally) {
+    const side_shape a = look_along(board, at, k);
+    const side_shape b = look_along(board, at, opposite(k));
+    if (!is_stone(a.neighbour) && !is_stone(b.neighbour)) return;  // nothing touches the square
+    const char own = searches[0].symbol;
+    const char opp = searches[attack_search_count].symbol;
+    const axis_view views[2] = {view_for(a, b, own), view_for(a, b, opp)};
+    for (int i = 0; i < graded_search_count; ++i) {
+        const compiled_search& search = searches[i];
+        const axis_view& view = views[i < attack_search_count ? 0 : 1];
+        if (view.touching != search.length || (view.levels & search.level_mask) == 0) continue;
+        (view.both_sides ? tally[i].two_sided : tally[i].one_sided) += sign;
+    }
+}
+
+void tally_board(const symbol_board& board,
+                 const std::array<compiled_search, graded_search_count>& searches,
+                 search_tally& tally) {
+    tally = {};
+    for (int y = 0; y < board.height; ++y)
+        for (int x = 0; x < board.width; ++x) {
+            const int at = board.index(x, y);
+            if (board[at] != empty) continue;
+            for (int k = 0; k < axis_count; ++k) tally_axis(board, at, k, searches, +1, tally);
+        }
+}
+
+int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen) {
+    int count = 0;
+    seen[count++] = at;
+    for (const int d : {k, opposite(k)}) {
+        const int step = board.step[d];
+        int p = at + step;
+        if (board[p] == empty) {
+            seen[count++] = p;
+            p += step;
+        }
+        const char c = board[p];
+        if (!is_stone(c)) continue;
+        while (board[p] == c) p += step;
+        if (board[p] == empty) seen[count++] = p;
+    }
+    return count;
+}
+
+}  // namespace novra

@@ -1,0 +1,192 @@
+// The fast move choice against the whole-board reference: same grades for every candidate,
+// same immediate squares, same replies for whole sessions.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "board/board.h"
+#include "engine/choose.h"
+#include "engine/fast_rank.h"
+#include "engine/rank.h"
+#include "protocol/reply.h"
+#include "protocol/session.h"
+
+namespace {
+
+using namespace Tarvane;
+using namespace novra;
+
+struct position {
+    owned_board board;
+    std::string description;
+};
+
+// Random stones of the three owners; dense ones make fours, fives and longer lines.
+void fill_randomly(position& p, std::mt19937& rng, int width, int height, int stones) {
+    p.board.width = width;
+    p.board.height = height;
+    build_board(p.board.grid, width, height);
+    rescan_board(p.board.grid, width, height);
+    std::ostringstream log;
+    log << width << "x" << height << ":";
+    std::discrete_distribution<int> owner({45, 45, 10});
+    const char symbols[] = {'X', 'O', '#'};
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    // Clustered around a few centres so that lines form as in games.
+    std::uniform_int_distribution<int> cx(0, width - 1), cy(0, height - 1), spread(-3, 3);
+    const int centre_x = cx(rng), centre_y = cy(rng);
+    for (int i = 0; i < stones; ++i) {
+        const int x = std::clamp(centre_x + spread(rng) * (1 + i % 3), 0, width - 1);
+        const int y = std::clamp(centre_y + spread(rng) * (1 + i % 2), 0, height - 1);
+        const char s = symbols[owner(rng)];
+        if (place_stone(p.board.grid, width, height, x, y, s, false, false))
+            log << " " << s << x << "," << y;
+    }
+    p.description = log.str();
+}
+
+void literal_grades(const cell_grid& board, int width, int height, candidate_grades& grades) {
+    owned_board trial_own;
+    owned_board trial_opp;
+    trial_own.width = trial_opp.width = width;
+    trial_own.height = trial_opp.height = height;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const char s = board[slot_of(x, y)]->symbol;
+            new cell(trial_own.grid, width, height, x, y, s);
+            new cell(trial_opp.grid, width, height, x, y, s);
+        }
+    scoped_rescan_mode whole(rescan_mode::whole_board);
+    grade_candidates(board, trial_own.grid, trial_opp.grid, width, height, 'X', 'O', grades);
+}
+
+TEST(FastPath, GradesEveryCandidateLikeTheTrialBoards) {
+    std::mt19937 rng(20261220);
+    std::uniform_int_distribution<int> side(5, 16);
+    for (int round = 0; round < 120; ++round) {
+        position p;
+        const int width = side(rng), height = side(rng);
+        const int stones = std::uniform_int_distribution<int>(0, width * height / 2)(rng);
+        fill_randomly(p, rng, width, height, stones);
+        candidate_grades fast, literal;
+        grade_candidates_fast(p.board.grid, width, height, 'X', 'O', fast);
+        literal_grades(p.board.grid, width, height, literal);
+        ASSERT_EQ(fast, literal) << p.description;
+    }
+}
+
+TEST(FastPath, GradesAnUnscannedBoardLikeTheTrialBoards) {
+    // A freshly cleared position: every square reads zero runs and may be a candidate.
+    for (const auto& [width, height] : {std::pair{5, 5}, {7, 12}, {15, 15}}) {
+        owned_board b;
+        b.width = width;
+        b.height = height;
+        build_board(b.grid, width, height);
+        candidate_grades fast, literal;
+        grade_candidates_fast(b.grid, width, height, 'X', 'O', fast);
+        literal_grades(b.grid, width, height, literal);
+        EXPECT_EQ(fast, literal) << width << "x" << height;
+        EXPECT_FALSE(fast.attack_squares.empty());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) EXPECT_TRUE(is_candidate(b.grid, x, y));
+    }
+}
+
+TEST(FastPath, ImmediateSquaresMatchTheWholeBoardSearch) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> side(5, 20);
+    for (int round = 0; round < 300; ++round) {
+        position p;
+        const int width = side(rng), height = side(rng);
+        const int stones = std::uniform_int_distribution<int>(0, width * height * 2 / 3)(rng);
+        fill_randomly(p, rng, width, height, stones);
+        for (const auto& [own, opp] : {std::pair{'X', 'O'}, {'O', 'X'}}) {
+            ASSERT_EQ(immediate_squares_fast(p.board.grid, width, height, own, opp),
+                      immediate_squares(p.board.grid, width, height, own, opp))
+                << p.description;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A manager's session with everything a manager or a careless GUI may send.
+std::string generated_session(std::mt19937& rng) {
+    std::ostringstream s;
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    int width = 10, height = 10;
+    const int commands = pick(5, 30);
+    for (int i = 0; i < commands; ++i) {
+        const int what = pick(0, 99);
+        if (what < 8) {
+            static const char* const refused[] = {"-3", "0", "4", "101", "4294967306", ""};
+            if (pick(0, 9) == 0) {
+                s << "START " << refused[pick(0, 5)] << "\n";
+            } else {
+                width = height = pick(5, 11);
+                s << "START " << width << "\n";
+            }
+        } else if (what < 12) {
+            const int w = pick(5, 12), h = pick(5, 9);
+            s << (pick(0, 1) ? "RECTSTART " : "RECSTART ") << w << "," << h << "\n";
+            width = w;
+            height = h;
+        } else if (what < 14) {
+            s << "RESTART\n";
+        } else if (what < 17) {
+            s << "BEGIN\n";
+        } else if (what < 70) {
+            s << "TURN " << pick(-1, width) << "," << pick(-1, height) << "\n";
+        } else if (what < 82) {
+            s << "BOARD\n";
+            const int entries = pick(0, 3) == 0 ? 0 : pick(1, width * height / 2);
+            for (int e = 0; e < entries; ++e) {
+                s << pick(-1, width) << "," << pick(-1, height) << "," << pick(0, 4);
+                s << (pick(0, 5) == 0 ? "\r\n" : "\n");
+                if (pick(0, 15) == 0) s << "END\n";
+                if (pick(0, 15) == 0) s << pick(0, width) << "," << pick(0, height) << "\n";
+            }
+            if (pick(0, 4) == 0)
+                s << "DONE " << pick(-1, width) << "," << pick(-1, height) << "\n";
+            else
+                s << "DONE\n";
+        } else if (what < 86) {
+            s << "INFO timeout_turn " << pick(0, 5000) << "\n";
+        } else if (what < 88) {
+            s << "ABOUT\n";
+        } else if (what < 92) {
+            s << "\n";
+        } else if (what < 95) {
+            s << "turn " << pick(0, 9) << "," << pick(0, 9) << "\n";
+        } else {
+            s << pick(0, 9) << "," << pick(0, 9) << "," << pick(1, 2) << "\n";
+        }
+    }
+    if (pick(0, 3) > 0) s << "END\n";
+    return s.str();
+}
+
+std::string replies_of(const std::string& session, engine_path path) {
+    std::istringstream in(session);
+    std::ostringstream out;
+    std::srand(1);
+    run_session(in, out, path);
+    return out.str();
+}
+
+TEST(FastPath, GeneratedSessionsGiveTheSameReplies) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        const std::string session = generated_session(rng);
+        ASSERT_EQ(replies_of(session, engine_path::fast), replies_of(session, engine_path::literal))
+            << session;
+    }
+}
+
+}  // namespace

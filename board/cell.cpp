@@ -16,18 +16,58 @@ rescan_mode current_mode = rescan_mode::lines_through_square;
 
 bool outside(const cell& c) { return c.x < 0 || c.x >= c.width || c.y < 0 || c.y >= c.height; }
 
-// The cells whose data in some direction can see square `changed`: those on the eight rays
-// from it, each looking back along its ray, and the square itself in every direction.
-void rescan_lines_through(cell& changed) {
-    for (int d = 0; d < direction_count; ++d) rescan_direction(changed, d);
-    for (int d = 0; d < direction_count; ++d) {
-        const int back = opposite(d);
-        const cell* c = &changed.neighbour(d);
-        while (!is_sentinel(*c)) {
-            cell& seen = *(*changed.grid)[slot_of(c->x, c->y)];
-            rescan_direction(seen, back);
-            c = &seen.neighbour(d);
+// The cells of one line through a square, in the order of direction k, up to the edge or a
+// slot without a cell at either end.
+struct board_line {
+    std::array<cell*, grid_side> cells;
+    int size = 0;
+};
+
+board_line line_through(cell& changed, int k) {
+    board_line line;
+    std::array<cell*, grid_side> behind;
+    int behind_count = 0;
+    for (const cell* c = &changed.neighbour(opposite(k)); !is_sentinel(*c);
+         c = &c->neighbour(opposite(k)))
+        behind[behind_count++] = (*changed.grid)[slot_of(c->x, c->y)];
+    while (behind_count > 0) line.cells[line.size++] = behind[--behind_count];
+    line.cells[line.size++] = &changed;
+    for (const cell* c = &changed.neighbour(k); !is_sentinel(*c); c = &c->neighbour(k))
+        line.cells[line.size++] = (*changed.grid)[slot_of(c->x, c->y)];
+    return line;
+}
+
+// run_len and run_end of every cell of the line in the direction `d` that the line runs in,
+// in one pass from the far end: `same` counts the run of each cell's own symbol onwards.
+template <typename At>
+void rescan_line_direction(int size, At at, int d) {
+    std::array<int, grid_side> same;
+    for (int i = size - 1; i >= 0; --i) {
+        cell& c = *at(i);
+        same[i] = (i + 1 < size && at(i + 1)->symbol == c.symbol) ? same[i + 1] + 1 : 1;
+        if (i + 1 >= size) {
+            c.run_len[d] = 0;
+            c.run_end[d] = c.symbol == ' ' ? 1 : 2;
+            continue;
         }
+        const int run = same[i + 1];
+        const int beyond = i + 1 + run;
+        c.run_len[d] = run;
+        if (beyond >= size || at(beyond)->symbol != ' ')
+            c.run_end[d] = 2;
+        else
+            c.run_end[d] = (beyond + 1 < size && at(beyond + 1)->symbol == ' ') ? 0 : 1;
+    }
+}
+
+// Only the cells on the four lines through a changed square can see it, and only along
+// those lines.
+void rescan_lines_through(cell& changed) {
+    for (int k = 0; k < axis_count; ++k) {
+        board_line line = line_through(changed, k);
+        const int n = line.size;
+        rescan_line_direction(n, [&](int i) { return line.cells[i]; }, k);
+        rescan_line_direction(n, [&](int i) { return line.cells[n - 1 - i]; }, opposite(k));
     }
 }
 

@@ -101,8 +101,10 @@ void choose_move(cell_grid& board, int width, int height, char own, char opp, in
             chosen = rank_candidates(board, trial_own.grid, trial_opp.grid, width, height, own,
                                      opp);
     } else {
-        chosen = immediate_squares_fast(board, width, height, own, opp);
-        if (chosen.empty()) chosen = rank_candidates_fast(board, width, height, own, opp);
+        symbol_board symbols;
+        load_symbols(board, width, height, symbols);
+        chosen = immediate_squares_fast(board, symbols, own, opp);
+        if (chosen.empty()) chosen = rank_candidates_fast(board, symbols, own, opp);
     }
     if (!chosen.empty())
         play_random_square(board, width, height, own, chosen);

@@ -1,7 +1,6 @@
 #include "engine/fast_rank.h"
 
 #include "engine/choose.h"
-#include "engine/line_window.h"
 
 namespace novra {
 
@@ -30,13 +29,19 @@ search_tally with_stone(symbol_board& board, int at, char stone, const search_ta
     return tally;
 }
 
-threat_grades grade_square(symbol_board& board, int at, char own, char opp,
-                           const search_tally& base,
-                           const std::array<compiled_search, graded_search_count>& searches) {
-    search_tally without = base;
-    tally_lines_through(board, at, searches, -1, without);
-    const search_tally on_own = with_stone(board, at, own, without, searches);
-    const search_tally on_opp = with_stone(board, at, opp, without, searches);
+}  // namespace
+
+fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
+    : symbols_(symbols), own_(own), opp_(opp), searches_(graded_searches(own, opp)) {
+    tally_board(symbols_, searches_, base_);
+}
+
+threat_grades fast_grader::grade(int x, int y) {
+    const int at = symbols_.index(x, y);
+    search_tally without = base_;
+    tally_lines_through(symbols_, at, searches_, -1, without);
+    const search_tally on_own = with_stone(symbols_, at, own_, without, searches_);
+    const search_tally on_opp = with_stone(symbols_, at, opp_, without, searches_);
     search_counts counts;
     for (int i = 0; i < attack_search_count; ++i) counts.attack[i] = on_own[i];
     for (int i = 0; i < opp_search_count; ++i) {
@@ -46,55 +51,56 @@ threat_grades grade_square(symbol_board& board, int at, char own, char opp,
     return grade_counts(counts);
 }
 
-bool touches_stone(const cell_grid& board, int x, int y) {
-    const cell& c = *board[slot_of(x, y)];
-    for (int d = 0; d < direction_count; ++d) {
-        const char n = c.neighbour(d).symbol;
-        if (n != ' ' && n != '!') return true;
-    }
-    return false;
+bool is_candidate_square(const symbol_board& symbols, int x, int y) {
+    const int at = symbols.index(x, y);
+    return symbols[at] == ' ' && (symbols.near[at] & within_two_steps) != 0;
 }
 
-}  // namespace
-
-void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,
+void grade_candidates_fast(const cell_grid& board, symbol_board& symbols, char own, char opp,
                            candidate_grades& grades) {
     grades.clear();
-    symbol_board symbols;
-    load_symbols(board, width, height, symbols);
-    const auto searches = graded_searches(own, opp);
-    search_tally base;
-    tally_board(symbols, searches, base);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            if (!is_candidate(board, x, y)) continue;
-            grades.record({x, y}, grade_square(symbols, symbols.index(x, y), own, opp, base,
-                                               searches));
+    fast_grader grader(symbols, own, opp);
+    // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
+    const bool zero_runs = board.has_unscanned;
+    for (int y = 0; y < symbols.height; ++y)
+        for (int x = 0; x < symbols.width; ++x) {
+            const bool candidate =
+                zero_runs ? is_candidate(board, x, y) : is_candidate_square(symbols, x, y);
+            if (candidate) grades.record({x, y}, grader.grade(x, y));
         }
 }
 
-square_list rank_candidates_fast(const cell_grid& board, int width, int height, char own,
+void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,
+                           candidate_grades& grades) {
+    symbol_board symbols;
+    load_symbols(board, width, height, symbols);
+    grade_candidates_fast(board, symbols, own, opp, grades);
+}
+
+square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols, char own,
                                  char opp) {
     candidate_grades grades;
-    const std::size_t most = static_cast<std::size_t>(width) * height;
+    const std::size_t most = static_cast<std::size_t>(symbols.width) * symbols.height;
     grades.attack_grades.reserve(most);
     grades.attack_squares.reserve(most);
     grades.block_grades.reserve(most);
     grades.block_squares.reserve(most);
     grades.residual_grades.reserve(most);
-    grade_candidates_fast(board, width, height, own, opp, grades);
+    grade_candidates_fast(board, symbols, own, opp, grades);
     square_list best_squares;
     select_best_squares(grades, best_squares);
     return best_squares;
 }
 
-square_list immediate_squares_fast(const cell_grid& board, int width, int height, char own,
-                                   char opp) {
+square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
+                                   char own, char opp) {
     square_list near_stones;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (board[slot_of(x, y)]->symbol == ' ' && touches_stone(board, x, y))
+    for (int y = 0; y < symbols.height; ++y)
+        for (int x = 0; x < symbols.width; ++x) {
+            const int at = symbols.index(x, y);
+            if (symbols[at] == ' ' && (symbols.near[at] & next_to_stone) != 0)
                 near_stones.push_back({x, y});
+        }
     square_list found;
     for (const pattern_spec& spec : immediate_specs(own, opp)) {
         for (const square s : near_stones)
@@ -103,6 +109,13 @@ square_list immediate_squares_fast(const cell_grid& board, int width, int height
         if (!found.empty()) return found;
     }
     return found;
+}
+
+square_list immediate_squares_fast(const cell_grid& board, int width, int height, char own,
+                                   char opp) {
+    symbol_board symbols;
+    load_symbols(board, width, height, symbols);
+    return immediate_squares_fast(board, symbols, own, opp);
 }
 
 }  // namespace novra

@@ -90,9 +90,21 @@ axis_view view_for(const side_shape& a, const side_shape& b, char s) {
     return {m + t, m > 0 && t > 0, passing_levels(a, b, s)};
 }
 
-bool is_stone(char c) { return c != empty && c != frame; }
-
 }  // namespace
+
+void mark_near_stones(symbol_board& board) {
+    board.near.assign(board.cells.size(), 0);
+    for (int y = 0; y < board.height; ++y)
+        for (int x = 0; x < board.width; ++x) {
+            const int at = board.index(x, y);
+            if (!is_stone(board[at])) continue;
+            for (int d = 0; d < direction_count; ++d) {
+                const int next = at + board.step[d];
+                board.near[next] |= next_to_stone | within_two_steps;
+                if (board[next] != frame) board.near[next + board.step[d]] |= within_two_steps;
+            }
+        }
+}
 
 void load_symbols(const cell_grid& grid, int width, int height, symbol_board& board) {
     board.width = width;
@@ -103,6 +115,7 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
         for (int x = 0; x < width; ++x) board[board.index(x, y)] = grid[slot_of(x, y)]->symbol;
     for (int d = 0; d < direction_count; ++d)
         board.step[d] = (step_y(0, d)) * board.stride + step_x(0, d);
+    mark_near_stones(board);
 }
 
 std::array<compiled_search, graded_search_count> graded_searches(char own, char opp) {
@@ -139,7 +152,7 @@ void tally_board(const symbol_board& board,
     for (int y = 0; y < board.height; ++y)
         for (int x = 0; x < board.width; ++x) {
             const int at = board.index(x, y);
-            if (board[at] != empty) continue;
+            if (board[at] != empty || (board.near[at] & next_to_stone) == 0) continue;
             for (int k = 0; k < axis_count; ++k) tally_axis(board, at, k, searches, +1, tally);
         }
 }

@@ -1,0 +1,79 @@
+// The hot pieces of the move choice, one at a time, on the bench positions.
+#include <benchmark/benchmark.h>
+
+#include "bench/positions.h"
+#include "engine/evaluate.h"
+#include "engine/fast_rank.h"
+
+namespace {
+
+using namespace novra;
+using namespace Tarvane;
+
+const bench_position& position_named(const std::string& name) {
+    static const std::vector<bench_position> positions = bench_positions(true);
+    for (const bench_position& p : positions)
+        if (p.name == name) return p;
+    return positions.front();
+}
+
+const char* const sizes[] = {"20x20 mid-game", "100x100 sparse", "100x100 crowded"};
+
+square first_candidate(const owned_board& board) {
+    for (int y = 0; y < board.height; ++y)
+        for (int x = 0; x < board.width; ++x)
+            if (is_candidate(board.grid, x, y)) return {x, y};
+    return {0, 0};
+}
+
+// One stone on and off again, each change bringing the run data of the board up to date.
+void stone_placed(benchmark::State& state, rescan_mode mode) {
+    owned_board board;
+    set_up(position_named(sizes[state.range(0)]), board);
+    const square s = first_candidate(board);
+    cell& c = *board.grid[slot_of(s.x, s.y)];
+    scoped_rescan_mode scan(mode);
+    for (auto _ : state) {
+        c.set_symbol('X');
+        c.set_symbol(' ');
+    }
+    state.SetLabel(sizes[state.range(0)]);
+}
+
+void BM_stone_placed_lines(benchmark::State& state) {
+    stone_placed(state, rescan_mode::lines_through_square);
+}
+void BM_stone_placed_whole_board(benchmark::State& state) {
+    stone_placed(state, rescan_mode::whole_board);
+}
+
+void BM_one_search(benchmark::State& state) {
+    owned_board board;
+    set_up(position_named(sizes[state.range(0)]), board);
+    const pattern_spec spec = attack_searches('X')[4];
+    std::vector<int> both_sides;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            find_pattern_moves(board.grid, board.width, board.height, spec, both_sides));
+    state.SetLabel(sizes[state.range(0)]);
+}
+
+void BM_one_candidate_graded(benchmark::State& state) {
+    owned_board board;
+    set_up(position_named(sizes[state.range(0)]), board);
+    symbol_board symbols;
+    load_symbols(board.grid, board.width, board.height, symbols);
+    fast_grader grader(symbols, 'X', 'O');
+    const square s = first_candidate(board);
+    for (auto _ : state) benchmark::DoNotOptimize(grader.grade(s.x, s.y));
+    state.SetLabel(sizes[state.range(0)]);
+}
+
+BENCHMARK(BM_stone_placed_lines)->DenseRange(0, 2);
+BENCHMARK(BM_stone_placed_whole_board)->DenseRange(0, 2);
+BENCHMARK(BM_one_search)->DenseRange(0, 2);
+BENCHMARK(BM_one_candidate_graded)->DenseRange(0, 2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

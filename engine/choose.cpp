@@ -14,19 +14,6 @@ namespace {
 
 constexpr int fallback_directions = 9;  // the eight neighbours, then the square itself
 
-// A trial board: the live symbols in fresh, unscanned cells, deleted on every path.
-void copy_symbols(const cell_grid& live, owned_board& own_trial, owned_board& opp_trial,
-                  int width, int height) {
-    own_trial.width = opp_trial.width = width;
-    own_trial.height = opp_trial.height = height;
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y) {
-            const char symbol = live[slot_of(x, y)]->symbol;
-            new cell(own_trial.grid, width, height, x, y, symbol);
-            new cell(opp_trial.grid, width, height, x, y, symbol);
-        }
-}
-
 bool play_first_empty_square(cell_grid& board, int width, int height, char own) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -49,6 +36,18 @@ void play_fallback(cell_grid& board, int width, int height, char own, int last_x
 }
 
 }  // namespace
+
+void build_trial_boards(const cell_grid& live, int width, int height, owned_board& trial_own,
+                        owned_board& trial_opp) {
+    trial_own.width = trial_opp.width = width;
+    trial_own.height = trial_opp.height = height;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const char symbol = live[slot_of(x, y)]->symbol;
+            new cell(trial_own.grid, width, height, x, y, symbol);
+            new cell(trial_opp.grid, width, height, x, y, symbol);
+        }
+}
 
 square_list immediate_squares(const cell_grid& board, int width, int height, char own,
                               char opp) {
@@ -95,7 +94,7 @@ void choose_move(cell_grid& board, int width, int height, char own, char opp, in
     if (path == engine_path::literal) {
         owned_board trial_own;
         owned_board trial_opp;
-        copy_symbols(board, trial_own, trial_opp, width, height);
+        build_trial_boards(board, width, height, trial_own, trial_opp);
         chosen = immediate_squares(board, width, height, own, opp);
         if (chosen.empty())
             chosen = rank_candidates(board, trial_own.grid, trial_opp.grid, width, height, own,

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "board/board.h"
 #include "engine/pattern.h"
 
 namespace novra {
@@ -15,6 +16,11 @@ enum class engine_path { fast, literal };
 
 // Complete an own five down to stopping the opponent's four, searched in row order.
 std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp);
+
+// The two scratch boards of one move choice: the live symbols in fresh cells, which hold zero
+// runs until their first set_symbol rescans them.
+void build_trial_boards(const cell_grid& live, int width, int height,
+                        Tarvane::owned_board& trial_own, Tarvane::owned_board& trial_opp);
 
 // The squares of the first immediate search that lists any, by whole-board searches.
 square_list immediate_squares(const cell_grid& board, int width, int height, char own,

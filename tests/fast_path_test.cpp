@@ -52,14 +52,7 @@ void fill_randomly(position& p, std::mt19937& rng, int width, int height, int st
 void literal_grades(const cell_grid& board, int width, int height, candidate_grades& grades) {
     owned_board trial_own;
     owned_board trial_opp;
-    trial_own.width = trial_opp.width = width;
-    trial_own.height = trial_opp.height = height;
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y) {
-            const char s = board[slot_of(x, y)]->symbol;
-            new cell(trial_own.grid, width, height, x, y, s);
-            new cell(trial_opp.grid, width, height, x, y, s);
-        }
+    build_trial_boards(board, width, height, trial_own, trial_opp);
     scoped_rescan_mode whole(rescan_mode::whole_board);
     grade_candidates(board, trial_own.grid, trial_opp.grid, width, height, 'X', 'O', grades);
 }

@@ -1,0 +1,59 @@
+// Runs the engine binary as a tournament manager does: commands through a pipe on its standard
+// input, everything it writes on standard output and standard error collected.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+namespace novra_test {
+
+struct engine_result {
+    std::string out;
+    std::string err;
+    // The exit status when the engine exited, 128 + the signal when a signal ended it.
+    int status = -1;
+    // The engine was still running at the deadline and was killed.
+    bool timed_out = false;
+    // Why the engine could not be started or watched, empty when all went well.
+    std::string failure;
+};
+
+// One running engine. Every wait has a deadline, so that a hang fails a test instead of
+// blocking it; a process still running when the object goes is killed.
+class engine_process {
+public:
+    explicit engine_process(const std::string& path);
+    ~engine_process();
+    engine_process(const engine_process&) = delete;
+    engine_process& operator=(const engine_process&) = delete;
+
+    // Writes all of the text, collecting output meanwhile. False if the engine stopped
+    // reading or the deadline passed.
+    bool send(const std::string& text, std::chrono::milliseconds timeout);
+    // The next complete line of standard output, without its newline. False if none arrived
+    // before the deadline or the output ended.
+    bool next_line(std::string& line, std::chrono::milliseconds timeout);
+    // Ends the engine's input.
+    void close_input();
+    // Waits for the engine to end and returns what it wrote that no next_line took.
+    engine_result finish(std::chrono::milliseconds timeout);
+
+private:
+    // Waits once for any pipe to be ready and moves what is ready. False at the deadline.
+    bool pump(std::chrono::steady_clock::time_point deadline, const std::string* input,
+              std::size_t* written);
+
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    engine_result result_;
+};
+
+// The whole input at once, the input closed, the engine waited for.
+engine_result run_engine(const std::string& path, const std::string& input,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+}  // namespace novra_test

@@ -70,12 +70,17 @@ double seconds_per_candidate(const bench_position& position, int& candidates) {
         for (int x = 0; x < board.width; ++x)
             if (is_candidate(board.grid, x, y)) squares.push_back({x, y});
     candidates = static_cast<int>(squares.size());
+    if (squares.empty()) return 0.0;
     int checksum = 0;
+    int rounds = 0;
     const auto start = clock_type::now();
-    for (const square s : squares) checksum += grader.grade(s.x, s.y).attack_code;
+    do {  // at least a hundredth of a second of grading, for a steady figure
+        for (const square s : squares) checksum += grader.grade(s.x, s.y).attack_code;
+        ++rounds;
+    } while (seconds_since(start) < 0.01);
     const double seconds = seconds_since(start);
     if (checksum == -12345) std::puts("");  // keeps the grading from being optimised away
-    return candidates > 0 ? seconds / candidates : 0.0;
+    return seconds / (static_cast<double>(candidates) * rounds);
 }
 
 }  // namespace

@@ -90,8 +90,6 @@ axis_view view_for(const side_shape& a, const side_shape& b, char s) {
     return {m + t, m > 0 && t > 0, passing_levels(a, b, s)};
 }
 
-}  // namespace
-
 void mark_near_stones(symbol_board& board) {
     board.near.assign(board.cells.size(), 0);
     for (int y = 0; y < board.height; ++y)
@@ -105,6 +103,8 @@ void mark_near_stones(symbol_board& board) {
             }
         }
 }
+
+}  // namespace
 
 void load_symbols(const cell_grid& grid, int width, int height, symbol_board& board) {
     board.width = width;

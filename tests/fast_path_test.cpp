@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -209,6 +210,27 @@ TEST(FastPath, GeneratedSessionsGiveTheSameReplies) {
         const std::string session = generated_session(rng);
         ASSERT_EQ(replies_of(session, engine_path::fast), replies_of(session, engine_path::literal))
             << session;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Long thin boards reach the 100-square side while the reference stays quick.
+TEST(FastPath, SessionsOnLongBoardsGiveTheSameReplies) {
+    std::mt19937 rng(17);
+    for (const char* size : {"100,5", "5,100", "100,6"}) {
+        std::ostringstream s;
+        s << "RECTSTART " << size << "\nBEGIN\n";
+        const int width = std::atoi(size);
+        const int height = std::atoi(std::strchr(size, ',') + 1);
+        for (int turn = 0; turn < 10; ++turn)
+            s << "TURN " << std::uniform_int_distribution<int>(0, width - 1)(rng) << ","
+              << std::uniform_int_distribution<int>(0, height - 1)(rng) << "\n";
+        s << "BOARD\n" << width - 1 << "," << height - 1 << ",2\nDONE\nEND\n";
+        EXPECT_EQ(replies_of(s.str(), engine_path::fast), replies_of(s.str(), engine_path::literal))
+            << size;
     }
 }
 

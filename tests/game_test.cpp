@@ -1,0 +1,243 @@
+// Whole games through the command loop against an opponent that sees every reply before it
+// moves: every reply must name a square of the board that was empty, until the board is full.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "protocol/session.h"
+
+namespace novra_test {
+namespace {
+
+using novra::engine_path;
+
+// Input made one line at a time, when the session asks for it.
+class lines_on_demand : public std::streambuf {
+public:
+    explicit lines_on_demand(std::function<std::string()> next_line)
+        : next_line_(std::move(next_line)) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        line_ = next_line_();
+        if (line_.empty()) return traits_type::eof();
+        setg(&line_[0], &line_[0], &line_[0] + line_.size());
+        return traits_type::to_int_type(line_[0]);
+    }
+
+private:
+    std::function<std::string()> next_line_;
+    std::string line_;
+};
+
+struct stone {
+    int x;
+    int y;
+    int owner;  // 1 the engine, 2 the opponent
+};
+
+struct game_plan {
+    int width;
+    int height;
+    engine_path path;
+    int opponent_moves;  // at most; the game also ends when the board is full
+    bool engine_begins = false;
+    std::vector<stone> position = {};  // a BOARD list to open the game with
+    int first_x = -1;                  // the opponent's first move, if not left to chance
+    int first_y = -1;
+};
+
+std::ostream& operator<<(std::ostream& out, const game_plan& plan) {
+    out << plan.width << " x " << plan.height << ", "
+        << (plan.path == engine_path::fast ? "fast" : "literal") << " path";
+    if (plan.engine_begins) out << ", engine begins";
+    if (!plan.position.empty()) out << ", from a position";
+    if (plan.first_x >= 0) out << ", first move " << plan.first_x << "," << plan.first_y;
+    return out;
+}
+
+// The manager's side of one game: it keeps the board as the replies tell it, checks each
+// reply when the session asks for the next line, and plays near the stones.
+class referee {
+public:
+    referee(const game_plan& plan, const std::ostringstream& out)
+        : plan_(plan), out_(out), taken_(plan.width * plan.height, false), random_(12345) {}
+
+    std::string next_line() {
+        check_replies();
+        if (!started_) {
+            started_ = true;
+            expected_ = expect::ok;
+            return "RECSTART " + std::to_string(plan_.width) + "," +
+                   std::to_string(plan_.height) + "\n";
+        }
+        if (plan_.engine_begins && !begun_) {
+            begun_ = true;
+            expected_ = expect::centre;
+            return "BEGIN\n";
+        }
+        if (!plan_.position.empty() && !positioned_) {
+            positioned_ = true;
+            std::string lines = "BOARD\n";
+            for (const stone& st : plan_.position) {
+                taken_[st.y * plan_.width + st.x] = true;
+                lines += std::to_string(st.x) + "," + std::to_string(st.y) + "," +
+                         std::to_string(st.owner) + "\n";
+            }
+            expected_ = free_squares() > 0 ? expect::move : expect::nothing;
+            return lines + "DONE\n";
+        }
+        if (turns_ < plan_.opponent_moves && free_squares() > 0) {
+            const int s = turns_ == 0 && plan_.first_x >= 0
+                              ? plan_.first_y * plan_.width + plan_.first_x
+                              : opponent_square();
+            ++turns_;
+            taken_[s] = true;
+            expected_ = free_squares() > 0 ? expect::move : expect::nothing;
+            return "TURN " + std::to_string(s % plan_.width) + "," +
+                   std::to_string(s / plan_.width) + "\n";
+        }
+        expected_ = expect::nothing;
+        return "END\n";
+    }
+
+    // After the session: the reply to the last command.
+    void finish() { check_replies(); }
+
+    int free_squares() const {
+        int free = 0;
+        for (bool t : taken_) free += t ? 0 : 1;
+        return free;
+    }
+    int engine_moves() const { return engine_moves_; }
+
+private:
+    enum class expect { nothing, ok, centre, move };
+
+    void check_replies() {
+        std::vector<std::string> lines;
+        std::istringstream fresh(out_.str().substr(read_));
+        read_ = out_.str().size();
+        for (std::string line; std::getline(fresh, line);) lines.push_back(line);
+        if (expected_ == expect::nothing) {
+            EXPECT_TRUE(lines.empty()) << "unexpected reply " << lines.front();
+            return;
+        }
+        ASSERT_EQ(lines.size(), 1u) << "one reply line expected";
+        if (expected_ == expect::ok) {
+            EXPECT_EQ(lines[0], "OK");
+            return;
+        }
+        int x = -1, y = -1;
+        char comma = 0;
+        std::string rest;
+        std::istringstream reply(lines[0]);
+        ASSERT_TRUE(reply >> x >> comma >> y && comma == ',' && !(reply >> rest))
+            << "not a move: " << lines[0];
+        ASSERT_TRUE(x >= 0 && x < plan_.width && y >= 0 && y < plan_.height)
+            << "off the board: " << lines[0];
+        if (expected_ == expect::centre) {
+            EXPECT_EQ(x, plan_.width / 2);
+            EXPECT_EQ(y, plan_.height / 2);
+        }
+        const int s = y * plan_.width + x;
+        EXPECT_FALSE(taken_[s]) << "the engine played on a taken square: " << lines[0];
+        taken_[s] = true;
+        ++engine_moves_;
+    }
+
+    // An empty square at most two steps from a stone, or any empty square.
+    int opponent_square() {
+        std::vector<int> near;
+        std::vector<int> any;
+        for (int y = 0; y < plan_.height; ++y)
+            for (int x = 0; x < plan_.width; ++x) {
+                if (taken_[y * plan_.width + x]) continue;
+                any.push_back(y * plan_.width + x);
+                bool close = false;
+                for (int dy = -2; dy <= 2 && !close; ++dy)
+                    for (int dx = -2; dx <= 2 && !close; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        close = nx >= 0 && nx < plan_.width && ny >= 0 && ny < plan_.height &&
+                                taken_[ny * plan_.width + nx];
+                    }
+                if (close) near.push_back(y * plan_.width + x);
+            }
+        const std::vector<int>& from = near.empty() ? any : near;
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random_)];
+    }
+
+    game_plan plan_;
+    const std::ostringstream& out_;
+    std::vector<bool> taken_;
+    std::mt19937 random_;
+    std::size_t read_ = 0;
+    expect expected_ = expect::nothing;
+    bool started_ = false;
+    bool begun_ = false;
+    bool positioned_ = false;
+    int turns_ = 0;
+    int engine_moves_ = 0;
+};
+
+// Plays the game; returns the number of squares left empty.
+int play(const game_plan& plan) {
+    std::ostringstream out;
+    referee ref(plan, out);
+    lines_on_demand input([&] { return ref.next_line(); });
+    std::istream in(&input);
+    std::srand(1);
+    EXPECT_EQ(novra::run_session(in, out, plan.path), 0);
+    ref.finish();
+    return ref.free_squares();
+}
+
+TEST(WholeGames, SmallBoardsPlayedUntilFull) {
+    const std::vector<stone> opening = {{3, 3, 2}, {4, 3, 1}, {3, 4, 2}, {0, 0, 1}, {6, 6, 2}};
+    for (engine_path path : {engine_path::literal, engine_path::fast}) {
+        for (const game_plan& plan : {
+                 game_plan{5, 5, path, 100},
+                 game_plan{5, 5, path, 100, true},
+                 game_plan{6, 9, path, 100},
+                 game_plan{9, 5, path, 100, true},
+                 game_plan{7, 7, path, 100, false, opening},
+                 game_plan{8, 8, path, 100, false, {}, 7, 7},
+             }) {
+            SCOPED_TRACE(testing::Message() << plan);
+            EXPECT_EQ(play(plan), 0);
+        }
+    }
+}
+
+// The literal search costs every candidate 21 searches of the whole board, so the largest
+// boards get few moves, near a corner where there are few candidates.
+TEST(WholeGames, OpeningsOnBoardsUpToTheLargest) {
+    // The opponent's four in the far corner: the reply comes from the first stage.
+    const std::vector<stone> corner_four = {{99, 99, 2}, {98, 98, 2}, {97, 97, 2}, {96, 96, 2},
+                                            {0, 0, 1}};
+    for (const game_plan& plan : {
+             game_plan{15, 15, engine_path::literal, 12},
+             game_plan{20, 20, engine_path::fast, 10, true},
+             game_plan{12, 30, engine_path::fast, 8, false, {{11, 29, 2}, {10, 29, 1}}},
+             game_plan{100, 5, engine_path::fast, 8},
+             game_plan{5, 100, engine_path::fast, 8, true},
+             game_plan{100, 7, engine_path::fast, 4, false, {}, 99, 6},
+             game_plan{37, 64, engine_path::fast, 1, false, {}, 36, 63},
+             game_plan{64, 37, engine_path::fast, 1, false, {}, 0, 36},
+             game_plan{100, 100, engine_path::fast, 0, false, corner_four},
+             game_plan{100, 100, engine_path::fast, 1, false, {}, 99, 99},
+         }) {
+        SCOPED_TRACE(testing::Message() << plan);
+        play(plan);
+    }
+}
+
+}  // namespace
+}  // namespace novra_test

@@ -46,8 +46,8 @@ TEST(BoardPicture, RefusesWhatDoesNotFit) {
 }
 
 TEST(BoardPicture, BoardFromRowsMarksTheQSquares) {
-    picture_board board({
-        "X_Q..",
+    const picture_board board = board_from_rows({
+        "X_Q .",
         ".O#Q~",
     });
     EXPECT_EQ(board.width, 5);

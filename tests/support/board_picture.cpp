@@ -94,12 +94,16 @@ picture_board::picture_board(const std::vector<std::string>& rows) {
         for (int x = 0; x < width; ++x) {
             const char drawn = rows[y][x];
             char symbol = ' ';
-            if (drawn == '~') continue;
+            if (drawn == '~' || drawn == ' ') continue;
             if (!symbol_of(drawn, symbol))
                 throw std::invalid_argument(std::string("not a board picture character: ") + drawn);
             if (drawn == 'Q') marked.push_back({x, y});
             if (symbol != ' ') put(*this, {x, y}, symbol);
         }
+}
+
+picture_board board_from_rows(const std::vector<std::string>& rows) {
+    return picture_board(rows);
 }
 
 std::ostream& operator<<(std::ostream& out, line_layout layout) {

@@ -7,7 +7,7 @@
 // through a square. Beyond what a picture shows, the board is empty.
 //
 // A board picture is a list of rows, y = 0 first, one character per column, with the same
-// characters (no '|') and '~' for a slot left without a cell.
+// characters (no '|', and a blank is an empty square) and '~' for a slot left without a cell.
 //
 // Every stone is put with set_symbol, so the run data of every cell are current afterwards.
 #pragma once
@@ -39,6 +39,9 @@ struct picture_board : owned_board {
 
     square_list marked;
 };
+
+// The same as a value: picture_board board = board_from_rows({"..X..", ".O...", ...});
+picture_board board_from_rows(const std::vector<std::string>& rows);
 
 // One of the eight ways to lay a row picture: along an axis, as drawn or mirrored.
 struct line_layout {

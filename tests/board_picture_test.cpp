@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "support/board_picture.h"
+#include "tests/support/board_picture.h"
 
 namespace novra_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/choose.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
-#include "support/board_picture.h"
+#include "tests/support/board_picture.h"
 
 namespace novra_test {
 namespace {

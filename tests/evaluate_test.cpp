@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/evaluate.h"
-#include "support/board_picture.h"
+#include "tests/support/board_picture.h"
 
 namespace novra_test {
 namespace {

@@ -248,9 +248,9 @@ TEST(WholeGames, OpeningsOnBoardsUpToTheLargest) {
 }
 
 // The engine as a manager runs it: a child process with a pipe on each side.
-class engine_process {
+class engine_child {
 public:
-    engine_process() {
+    engine_child() {
         signal(SIGPIPE, SIG_IGN);  // a dead engine must fail the test, not end it
         int to_engine[2];
         int from_engine[2];
@@ -268,9 +268,9 @@ public:
         input_ = to_engine[1];
         output_ = from_engine[0];
     }
-    engine_process(const engine_process&) = delete;
-    engine_process& operator=(const engine_process&) = delete;
-    ~engine_process() {
+    engine_child(const engine_child&) = delete;
+    engine_child& operator=(const engine_child&) = delete;
+    ~engine_child() {
         close_input();
         if (output_ >= 0) close(output_);
         if (pid_ > 0 && !exited_) {
@@ -359,7 +359,7 @@ TEST(WholeGames, TheEngineProgramAnswersEachMoveBeforeTheNext) {
              game_plan{8, 12, engine_path::fast, 6, false, {{7, 11, 2}, {0, 0, 1}}},
          }) {
         SCOPED_TRACE(testing::Message() << plan);
-        engine_process engine;
+        engine_child engine;
         ASSERT_TRUE(engine.started());
         std::ostringstream out;
         referee ref(plan, out);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/pattern.h"
-#include "support/board_picture.h"
+#include "tests/support/board_picture.h"
 
 namespace novra_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/rank.h"
-#include "support/board_picture.h"
+#include "tests/support/board_picture.h"
 
 namespace novra_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/board_picture.h"
+#include "tests/support/board_picture.h"
 
 #include <algorithm>
 #include <climits>

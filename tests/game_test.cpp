@@ -122,7 +122,6 @@ public:
         for (bool t : taken_) free += t ? 0 : 1;
         return free;
     }
-    int engine_moves() const { return engine_moves_; }
     // Whether the last line asked for a reply.
     bool reply_due() const { return expected_ != expect::nothing; }
 
@@ -158,7 +157,6 @@ private:
         const int s = y * plan_.width + x;
         EXPECT_FALSE(taken_[s]) << "the engine played on a taken square: " << lines[0];
         taken_[s] = true;
-        ++engine_moves_;
     }
 
     // An empty square at most two steps from a stone, or any empty square.
@@ -192,7 +190,6 @@ private:
     bool begun_ = false;
     bool positioned_ = false;
     int turns_ = 0;
-    int engine_moves_ = 0;
 };
 
 // Plays the game; returns the number of squares left empty.

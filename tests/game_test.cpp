@@ -1,0 +1,384 @@
+// Whole games through the command loop against an opponent that sees every reply before it
+// moves: every reply must name a square of the board that was empty, until the board is full.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "protocol/session.h"
+
+namespace novra_test {
+namespace {
+
+using novra::engine_path;
+
+// Input made one line at a time, when the session asks for it.
+class lines_on_demand : public std::streambuf {
+public:
+    explicit lines_on_demand(std::function<std::string()> next_line)
+        : next_line_(std::move(next_line)) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        line_ = next_line_();
+        if (line_.empty()) return traits_type::eof();
+        setg(&line_[0], &line_[0], &line_[0] + line_.size());
+        return traits_type::to_int_type(line_[0]);
+    }
+
+private:
+    std::function<std::string()> next_line_;
+    std::string line_;
+};
+
+struct stone {
+    int x;
+    int y;
+    int owner;  // 1 the engine, 2 the opponent
+};
+
+struct game_plan {
+    int width;
+    int height;
+    engine_path path;
+    int opponent_moves;  // at most; the game also ends when the board is full
+    bool engine_begins = false;
+    std::vector<stone> position = {};  // a BOARD list to open the game with
+    int first_x = -1;                  // the opponent's first move, if not left to chance
+    int first_y = -1;
+};
+
+std::ostream& operator<<(std::ostream& out, const game_plan& plan) {
+    out << plan.width << " x " << plan.height << ", "
+        << (plan.path == engine_path::fast ? "fast" : "literal") << " path";
+    if (plan.engine_begins) out << ", engine begins";
+    if (!plan.position.empty()) out << ", from a position";
+    if (plan.first_x >= 0) out << ", first move " << plan.first_x << "," << plan.first_y;
+    return out;
+}
+
+// The manager's side of one game: it keeps the board as the replies tell it, checks each
+// reply when the session asks for the next line, and plays near the stones.
+class referee {
+public:
+    referee(const game_plan& plan, const std::ostringstream& out)
+        : plan_(plan), out_(out), taken_(plan.width * plan.height, false), random_(12345) {}
+
+    std::string next_line() {
+        check_replies();
+        if (!started_) {
+            started_ = true;
+            expected_ = expect::ok;
+            return "RECSTART " + std::to_string(plan_.width) + "," +
+                   std::to_string(plan_.height) + "\n";
+        }
+        if (plan_.engine_begins && !begun_) {
+            begun_ = true;
+            expected_ = expect::centre;
+            return "BEGIN\n";
+        }
+        if (!plan_.position.empty() && !positioned_) {
+            positioned_ = true;
+            std::string lines = "BOARD\n";
+            for (const stone& st : plan_.position) {
+                taken_[st.y * plan_.width + st.x] = true;
+                lines += std::to_string(st.x) + "," + std::to_string(st.y) + "," +
+                         std::to_string(st.owner) + "\n";
+            }
+            expected_ = free_squares() > 0 ? expect::move : expect::nothing;
+            return lines + "DONE\n";
+        }
+        if (turns_ < plan_.opponent_moves && free_squares() > 0) {
+            const int s = turns_ == 0 && plan_.first_x >= 0
+                              ? plan_.first_y * plan_.width + plan_.first_x
+                              : opponent_square();
+            ++turns_;
+            taken_[s] = true;
+            expected_ = free_squares() > 0 ? expect::move : expect::nothing;
+            return "TURN " + std::to_string(s % plan_.width) + "," +
+                   std::to_string(s / plan_.width) + "\n";
+        }
+        expected_ = expect::nothing;
+        return "END\n";
+    }
+
+    // After the session: the reply to the last command.
+    void finish() { check_replies(); }
+
+    int free_squares() const {
+        int free = 0;
+        for (bool t : taken_) free += t ? 0 : 1;
+        return free;
+    }
+    // Whether the last line asked for a reply.
+    bool reply_due() const { return expected_ != expect::nothing; }
+
+private:
+    enum class expect { nothing, ok, centre, move };
+
+    void check_replies() {
+        std::vector<std::string> lines;
+        std::istringstream fresh(out_.str().substr(read_));
+        read_ = out_.str().size();
+        for (std::string line; std::getline(fresh, line);) lines.push_back(line);
+        if (expected_ == expect::nothing) {
+            EXPECT_TRUE(lines.empty()) << "unexpected reply " << lines.front();
+            return;
+        }
+        ASSERT_EQ(lines.size(), 1u) << "one reply line expected";
+        if (expected_ == expect::ok) {
+            EXPECT_EQ(lines[0], "OK");
+            return;
+        }
+        int x = -1, y = -1;
+        char comma = 0;
+        std::string rest;
+        std::istringstream reply(lines[0]);
+        ASSERT_TRUE(reply >> x >> comma >> y && comma == ',' && !(reply >> rest))
+            << "not a move: " << lines[0];
+        ASSERT_TRUE(x >= 0 && x < plan_.width && y >= 0 && y < plan_.height)
+            << "off the board: " << lines[0];
+        if (expected_ == expect::centre) {
+            EXPECT_EQ(x, plan_.width / 2);
+            EXPECT_EQ(y, plan_.height / 2);
+        }
+        const int s = y * plan_.width + x;
+        EXPECT_FALSE(taken_[s]) << "the engine played on a taken square: " << lines[0];
+        taken_[s] = true;
+    }
+
+    // An empty square at most two steps from a stone, or any empty square.
+    int opponent_square() {
+        std::vector<int> near;
+        std::vector<int> any;
+        for (int y = 0; y < plan_.height; ++y)
+            for (int x = 0; x < plan_.width; ++x) {
+                if (taken_[y * plan_.width + x]) continue;
+                any.push_back(y * plan_.width + x);
+                bool close = false;
+                for (int dy = -2; dy <= 2 && !close; ++dy)
+                    for (int dx = -2; dx <= 2 && !close; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        close = nx >= 0 && nx < plan_.width && ny >= 0 && ny < plan_.height &&
+                                taken_[ny * plan_.width + nx];
+                    }
+                if (close) near.push_back(y * plan_.width + x);
+            }
+        const std::vector<int>& from = near.empty() ? any : near;
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random_)];
+    }
+
+    game_plan plan_;
+    const std::ostringstream& out_;
+    std::vector<bool> taken_;
+    std::mt19937 random_;
+    std::size_t read_ = 0;
+    expect expected_ = expect::nothing;
+    bool started_ = false;
+    bool begun_ = false;
+    bool positioned_ = false;
+    int turns_ = 0;
+};
+
+// Plays the game; returns the number of squares left empty.
+int play(const game_plan& plan) {
+    std::ostringstream out;
+    referee ref(plan, out);
+    lines_on_demand input([&] { return ref.next_line(); });
+    std::istream in(&input);
+    std::srand(1);
+    EXPECT_EQ(novra::run_session(in, out, plan.path), 0);
+    ref.finish();
+    return ref.free_squares();
+}
+
+TEST(WholeGames, SmallBoardsPlayedUntilFull) {
+    const std::vector<stone> opening = {{3, 3, 2}, {4, 3, 1}, {3, 4, 2}, {0, 0, 1}, {6, 6, 2}};
+    for (engine_path path : {engine_path::literal, engine_path::fast}) {
+        for (const game_plan& plan : {
+                 game_plan{5, 5, path, 100},
+                 game_plan{5, 5, path, 100, true},
+                 game_plan{6, 9, path, 100},
+                 game_plan{9, 5, path, 100, true},
+                 game_plan{7, 7, path, 100, false, opening},
+                 game_plan{8, 8, path, 100, false, {}, 7, 7},
+             }) {
+            SCOPED_TRACE(testing::Message() << plan);
+            EXPECT_EQ(play(plan), 0);
+        }
+    }
+}
+
+// The literal search costs every candidate 21 searches of the whole board, so the largest
+// boards get few moves, near a corner where there are few candidates.
+TEST(WholeGames, OpeningsOnBoardsUpToTheLargest) {
+    // The opponent's four in the far corner: the reply comes from the first stage.
+    const std::vector<stone> corner_four = {{99, 99, 2}, {98, 98, 2}, {97, 97, 2}, {96, 96, 2},
+                                            {0, 0, 1}};
+    for (const game_plan& plan : {
+             game_plan{15, 15, engine_path::literal, 12},
+             game_plan{20, 20, engine_path::fast, 10, true},
+             game_plan{12, 30, engine_path::fast, 8, false, {{11, 29, 2}, {10, 29, 1}}},
+             game_plan{100, 5, engine_path::fast, 8},
+             game_plan{5, 100, engine_path::fast, 8, true},
+             game_plan{100, 7, engine_path::fast, 4, false, {}, 99, 6},
+             game_plan{37, 64, engine_path::fast, 1, false, {}, 36, 63},
+             game_plan{64, 37, engine_path::fast, 1, false, {}, 0, 36},
+             game_plan{100, 100, engine_path::fast, 0, false, corner_four},
+             game_plan{100, 100, engine_path::fast, 1, false, {}, 99, 99},
+         }) {
+        SCOPED_TRACE(testing::Message() << plan);
+        play(plan);
+    }
+}
+
+// The engine as a manager runs it: a child process with a pipe on each side.
+class engine_child {
+public:
+    engine_child() {
+        signal(SIGPIPE, SIG_IGN);  // a dead engine must fail the test, not end it
+        int to_engine[2];
+        int from_engine[2];
+        if (pipe(to_engine) != 0 || pipe(from_engine) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(to_engine[0], STDIN_FILENO);
+            dup2(from_engine[1], STDOUT_FILENO);
+            for (int fd : {to_engine[0], to_engine[1], from_engine[0], from_engine[1]}) close(fd);
+            execl(NOVRA_ENGINE_PATH, NOVRA_ENGINE_PATH, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(to_engine[0]);
+        close(from_engine[1]);
+        input_ = to_engine[1];
+        output_ = from_engine[0];
+    }
+    engine_child(const engine_child&) = delete;
+    engine_child& operator=(const engine_child&) = delete;
+    ~engine_child() {
+        close_input();
+        if (output_ >= 0) close(output_);
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid_ > 0 && input_ >= 0; }
+
+    bool send(const std::string& text) {
+        std::size_t sent = 0;
+        while (sent < text.size()) {
+            const ssize_t n = write(input_, text.data() + sent, text.size() - sent);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // One line of output, newline included; empty when none is complete within the time or
+    // the output has ended.
+    std::string read_line(int timeout_ms) {
+        for (;;) {
+            const std::size_t end = pending_.find('\n');
+            if (end != std::string::npos) {
+                std::string line = pending_.substr(0, end + 1);
+                pending_.erase(0, end + 1);
+                return line;
+            }
+            if (!read_more(timeout_ms)) return "";
+        }
+    }
+
+    // Everything written until the engine closes its output.
+    std::string read_rest(int timeout_ms) {
+        while (read_more(timeout_ms)) {
+        }
+        std::string rest;
+        rest.swap(pending_);
+        return rest;
+    }
+
+    void close_input() {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+    }
+
+    // The exit status, or -1 if the engine did not end within the time.
+    int wait_exit(int timeout_ms) {
+        for (int waited = 0; waited <= timeout_ms; waited += 10) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            usleep(10 * 1000);
+        }
+        return -1;
+    }
+
+private:
+    bool read_more(int timeout_ms) {
+        pollfd ready{output_, POLLIN, 0};
+        if (poll(&ready, 1, timeout_ms) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(output_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        pending_.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    bool exited_ = false;
+    std::string pending_;
+};
+
+// Each reply must arrive, flushed, before the manager writes its next line.
+TEST(WholeGames, TheEngineProgramAnswersEachMoveBeforeTheNext) {
+    for (const game_plan& plan : {
+             game_plan{5, 5, engine_path::fast, 100},
+             game_plan{15, 15, engine_path::fast, 10, true},
+             game_plan{8, 12, engine_path::fast, 6, false, {{7, 11, 2}, {0, 0, 1}}},
+         }) {
+        SCOPED_TRACE(testing::Message() << plan);
+        engine_child engine;
+        ASSERT_TRUE(engine.started());
+        std::ostringstream out;
+        referee ref(plan, out);
+        for (;;) {
+            const std::string line = ref.next_line();
+            ASSERT_TRUE(engine.send(line)) << "the engine stopped reading before " << line;
+            if (line == "END\n") break;
+            if (ref.reply_due()) {
+                const std::string reply = engine.read_line(20000);
+                ASSERT_FALSE(reply.empty()) << "no reply to " << line;
+                out << reply;
+            }
+        }
+        engine.close_input();
+        out << engine.read_rest(20000);
+        ref.finish();
+        EXPECT_EQ(engine.wait_exit(5000), 0);
+        if (plan.width == 5) {
+            EXPECT_EQ(ref.free_squares(), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace novra_test

@@ -2,12 +2,7 @@
 // moves: every reply must name a square of the board that was empty, until the board is full.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -17,6 +12,7 @@
 #include <vector>
 
 #include "protocol/session.h"
+#include "tests/support/engine_pipe.h"
 
 namespace novra_test {
 namespace {
@@ -244,110 +240,6 @@ TEST(WholeGames, OpeningsOnBoardsUpToTheLargest) {
     }
 }
 
-// The engine as a manager runs it: a child process with a pipe on each side.
-class engine_child {
-public:
-    engine_child() {
-        signal(SIGPIPE, SIG_IGN);  // a dead engine must fail the test, not end it
-        int to_engine[2];
-        int from_engine[2];
-        if (pipe(to_engine) != 0 || pipe(from_engine) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(to_engine[0], STDIN_FILENO);
-            dup2(from_engine[1], STDOUT_FILENO);
-            for (int fd : {to_engine[0], to_engine[1], from_engine[0], from_engine[1]}) close(fd);
-            execl(NOVRA_ENGINE_PATH, NOVRA_ENGINE_PATH, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(to_engine[0]);
-        close(from_engine[1]);
-        input_ = to_engine[1];
-        output_ = from_engine[0];
-    }
-    engine_child(const engine_child&) = delete;
-    engine_child& operator=(const engine_child&) = delete;
-    ~engine_child() {
-        close_input();
-        if (output_ >= 0) close(output_);
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    bool started() const { return pid_ > 0 && input_ >= 0; }
-
-    bool send(const std::string& text) {
-        std::size_t sent = 0;
-        while (sent < text.size()) {
-            const ssize_t n = write(input_, text.data() + sent, text.size() - sent);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            sent += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    // One line of output, newline included; empty when none is complete within the time or
-    // the output has ended.
-    std::string read_line(int timeout_ms) {
-        for (;;) {
-            const std::size_t end = pending_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = pending_.substr(0, end + 1);
-                pending_.erase(0, end + 1);
-                return line;
-            }
-            if (!read_more(timeout_ms)) return "";
-        }
-    }
-
-    // Everything written until the engine closes its output.
-    std::string read_rest(int timeout_ms) {
-        while (read_more(timeout_ms)) {
-        }
-        std::string rest;
-        rest.swap(pending_);
-        return rest;
-    }
-
-    void close_input() {
-        if (input_ >= 0) close(input_);
-        input_ = -1;
-    }
-
-    // The exit status, or -1 if the engine did not end within the time.
-    int wait_exit(int timeout_ms) {
-        for (int waited = 0; waited <= timeout_ms; waited += 10) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            usleep(10 * 1000);
-        }
-        return -1;
-    }
-
-private:
-    bool read_more(int timeout_ms) {
-        pollfd ready{output_, POLLIN, 0};
-        if (poll(&ready, 1, timeout_ms) <= 0) return false;
-        char buffer[4096];
-        const ssize_t n = read(output_, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        pending_.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    bool exited_ = false;
-    std::string pending_;
-};
-
 // Each reply must arrive, flushed, before the manager writes its next line.
 TEST(WholeGames, TheEngineProgramAnswersEachMoveBeforeTheNext) {
     for (const game_plan& plan : {
@@ -356,24 +248,27 @@ TEST(WholeGames, TheEngineProgramAnswersEachMoveBeforeTheNext) {
              game_plan{8, 12, engine_path::fast, 6, false, {{7, 11, 2}, {0, 0, 1}}},
          }) {
         SCOPED_TRACE(testing::Message() << plan);
-        engine_child engine;
-        ASSERT_TRUE(engine.started());
+        engine_process engine(NOVRA_ENGINE_PATH);
         std::ostringstream out;
         referee ref(plan, out);
         for (;;) {
             const std::string line = ref.next_line();
-            ASSERT_TRUE(engine.send(line)) << "the engine stopped reading before " << line;
+            ASSERT_TRUE(engine.send(line, std::chrono::seconds(20)))
+                << "the engine stopped reading before " << line;
             if (line == "END\n") break;
             if (ref.reply_due()) {
-                const std::string reply = engine.read_line(20000);
-                ASSERT_FALSE(reply.empty()) << "no reply to " << line;
-                out << reply;
+                std::string reply;
+                ASSERT_TRUE(engine.next_line(reply, std::chrono::seconds(20)))
+                    << "no reply to " << line;
+                out << reply << '\n';
             }
         }
         engine.close_input();
-        out << engine.read_rest(20000);
+        const engine_result end = engine.finish(std::chrono::seconds(20));
+        out << end.out;
         ref.finish();
-        EXPECT_EQ(engine.wait_exit(5000), 0);
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(end.err, "");
         if (plan.width == 5) {
             EXPECT_EQ(ref.free_squares(), 0);
         }

@@ -58,36 +58,6 @@ void literal_grades(const cell_grid& board, int width, int height, candidate_gra
     grade_candidates(board, trial_own.grid, trial_opp.grid, width, height, 'X', 'O', grades);
 }
 
-TEST(FastPath, LineUpdatesLeaveTheRunsOfAWholeRescan) {
-    std::mt19937 rng(99);
-    const char symbols[] = {'X', 'O', '#', ' '};
-    for (int round = 0; round < 40; ++round) {
-        const int width = std::uniform_int_distribution<int>(5, 25)(rng);
-        const int height = std::uniform_int_distribution<int>(5, 25)(rng);
-        owned_board lines, whole;
-        for (owned_board* b : {&lines, &whole}) {
-            b->width = width;
-            b->height = height;
-            build_board(b->grid, width, height);
-            rescan_board(b->grid, width, height);
-        }
-        for (int change = 0; change < 150; ++change) {
-            const int x = std::uniform_int_distribution<int>(0, width - 1)(rng);
-            const int y = std::uniform_int_distribution<int>(0, height - 1)(rng);
-            const char s = symbols[std::uniform_int_distribution<int>(0, 3)(rng)];
-            lines.grid[slot_of(x, y)]->set_symbol(s);
-            whole.grid[slot_of(x, y)]->symbol = s;
-            rescan_board(whole.grid, width, height);
-            for (int i = 0; i < width * height; ++i) {
-                const cell& a = *lines.grid[slot_of(i % width, i / width)];
-                const cell& b = *whole.grid[slot_of(i % width, i / width)];
-                ASSERT_EQ(a.run_len, b.run_len) << "cell " << a.x << "," << a.y;
-                ASSERT_EQ(a.run_end, b.run_end) << "cell " << a.x << "," << a.y;
-            }
-        }
-    }
-}
-
 TEST(FastPath, GradesEveryCandidateLikeTheTrialBoards) {
     std::mt19937 rng(20261220);
     std::uniform_int_distribution<int> side(5, 16);

@@ -112,8 +112,10 @@ std::size_t cut_point(std::string_view input, long budget) {
             ++stones;
             scanned = true;
         } else if (name == "TURN") {
+            // A refused stone leaves an unscanned board unscanned: `scanned` stays as it was.
+            ++stones;
             if (!reply_fits()) return line_start;
-            stones += 2;
+            ++stones;
             scanned = true;
         } else if (name == "BOARD") {
             // The list is cleared first, so which entries land follows from the list alone.
@@ -136,6 +138,25 @@ std::size_t cut_point(std::string_view input, long budget) {
             }
         }
     }
+}
+
+// Bytes as they can be read in a report: control and high bytes as \xNN, long text cut.
+std::string printable(std::string_view text) {
+    constexpr std::size_t shown_length = 40;
+    std::string shown;
+    for (char c : text.substr(0, shown_length)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f) {
+            shown += c;
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += hex[u >> 4];
+            shown += hex[u & 15];
+        }
+    }
+    if (text.size() > shown_length) shown += "...";
+    return shown;
 }
 
 // ---- the replies ---------------------------------------------------------------------------
@@ -161,12 +182,12 @@ public:
     void expect(std::string_view text, const std::string& why) {
         if (failed()) return;
         if (next_ >= lines_.size()) {
-            fail("missing \"" + std::string(text) + "\" for " + why);
+            fail("missing \"" + printable(text) + "\" for " + why);
             return;
         }
         if (lines_[next_] != text) {
-            fail("\"" + lines_[next_] + "\" where \"" + std::string(text) + "\" was due for " +
-                 why);
+            fail("\"" + printable(lines_[next_]) + "\" where \"" + printable(text) +
+                 "\" was due for " + why);
             return;
         }
         ++next_;
@@ -183,7 +204,7 @@ public:
         int x = 0;
         int y = 0;
         if (!parse_square(reply, x, y)) {
-            fail("\"" + reply + "\" where a move was due for " + why);
+            fail("\"" + printable(reply) + "\" where a move was due for " + why);
             return;
         }
         if (!board.free(x, y)) {
@@ -199,9 +220,9 @@ public:
     void expect_end(const std::string& why) {
         if (failed()) return;
         if (next_ < lines_.size())
-            fail("\"" + lines_[next_] + "\" after " + why + ", where nothing was due");
+            fail("\"" + printable(lines_[next_]) + "\" after " + why + ", where nothing was due");
         else if (!unterminated_.empty())
-            fail("unterminated output \"" + unterminated_ + "\"");
+            fail("unterminated output \"" + printable(unterminated_) + "\"");
     }
 
 private:
@@ -231,20 +252,7 @@ private:
 };
 
 std::string describe(std::size_t line_number, const std::string& line) {
-    std::string shown;
-    for (char c : line.substr(0, 40)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7f) {
-            shown += c;
-        } else {
-            static const char hex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += hex[u >> 4];
-            shown += hex[u & 15];
-        }
-    }
-    if (line.size() > 40) shown += "...";
-    return "input line " + std::to_string(line_number) + " \"" + shown + "\"";
+    return "input line " + std::to_string(line_number) + " \"" + printable(line) + "\"";
 }
 
 }  // namespace

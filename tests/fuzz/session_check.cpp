@@ -21,6 +21,13 @@ constexpr int max_side = 100;
 // empty square: at most 16 candidates per stone.
 constexpr long candidates_per_stone = 16;
 
+// Building the cells of a board and scanning each of them, in the units of move choice: on an
+// empty board a cell's scan walks to the edge in each of its eight directions.
+long board_scan_cost(int width, int height) {
+    const long squares = static_cast<long>(width) * height;
+    return squares * (width + height) / 64 + squares / 16;
+}
+
 bool side_allowed(int side) { return side >= min_side && side <= max_side; }
 
 int owner_symbol(int owner) {
@@ -83,12 +90,19 @@ std::size_t cut_point(std::string_view input, long budget) {
     bool scanned = false;
     long spent = 0;
 
-    // True while the move reply that a line asks for still fits.
+    // True while the work still fits: building and scanning a whole board of cells, ...
+    auto scan_fits = [&](int w, int h) {
+        spent += board_scan_cost(w, h);
+        return spent <= budget;
+    };
+    // ... and the move reply that a line asks for, which scans its two trial boards whole.
     auto reply_fits = [&]() {
         const long squares = static_cast<long>(width) * height;
         const long candidates =
             scanned ? std::min(squares, candidates_per_stone * stones + 1) : squares;
-        spent += squares * (candidates + 1);
+        // Each trial walks lines whose length grows with the board's sides.
+        const long side_factor = 100 + width + height;
+        spent += squares * (candidates + 1) * side_factor / 100 + 2 * board_scan_cost(width, height);
         return spent <= budget;
     };
 
@@ -101,6 +115,7 @@ std::size_t cut_point(std::string_view input, long budget) {
             const int w = name == "START" ? n[0] : name == "RESTART" ? width : n[0];
             const int h = name == "START" ? n[0] : name == "RESTART" ? height : n[1];
             if (side_allowed(w) && side_allowed(h)) {
+                if (!scan_fits(w, h)) return line_start;
                 width = w;
                 height = h;
                 stones = 0;
@@ -119,6 +134,7 @@ std::size_t cut_point(std::string_view input, long budget) {
             scanned = true;
         } else if (name == "BOARD") {
             // The list is cleared first, so which entries land follows from the list alone.
+            // The first stone scans the fresh cells whole.
             shadow_board list;
             list.rebuild(width, height);
             for (;;) {
@@ -126,7 +142,10 @@ std::size_t cut_point(std::string_view input, long budget) {
                 if (!lines.next(line, words)) return input.size();
                 const int x = words.numbers[0];
                 const int y = words.numbers[1];
-                if (owner_symbol(words.numbers[2]) && list.free(x, y)) list.put(x, y);
+                if (owner_symbol(words.numbers[2]) && list.free(x, y)) {
+                    if (list.stones == 0 && !scan_fits(width, height)) return entry_start;
+                    list.put(x, y);
+                }
                 if (words.first_word == "DONE") {
                     stones = list.stones;
                     scanned = stones > 0;

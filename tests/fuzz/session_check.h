@@ -8,12 +8,14 @@
 
 namespace novra::checks {
 
-// Move choice costs about (squares on the board) x (candidate squares) per reply, some 5 us a
-// unit in the fuzzer's build, so an input is cut before the reply that would take it past this
-// many units: one input then stays near a second. Raise it when move choice gets cheaper.
-constexpr long default_work_budget = 200'000;
+// Move choice costs about (squares on the board) x (candidate squares) per reply, more on long
+// lines, and building a board (START, RESTART, BOARD) is not free either: some 5 us a unit in
+// the fuzzer's build. An input is cut before the line that would take it past this many units:
+// enough for one reply on a 100 x 100 board, and one input stays within about three seconds.
+// Raise it when move choice gets cheaper.
+constexpr long default_work_budget = 650'000;
 
-// The longest leading part of `input`, cut at a line start, whose move replies stay within the
+// The longest leading part of `input`, cut at a line start, whose work stays within the
 // budget. Counted from the input alone, with every stone that might be placed taken as placed.
 std::string_view affordable_prefix(std::string_view input, long budget = default_work_budget);
 

@@ -324,7 +324,9 @@ private:
         const read_result r = read_reply(engines_[i], deadline(), line);
         seconds = std::chrono::duration<double>(steady::now() - sent).count();
         if (r == read_result::timed_out) {
-            problem = "no reply within " + std::to_string(opt_.timeout_seconds) + " s";
+            char text[64];
+            std::snprintf(text, sizeof text, "no reply within %.1f s", opt_.timeout_seconds);
+            problem = text;
             return false;
         }
         if (r == read_result::closed) {

@@ -129,7 +129,8 @@ public:
                             std::to_string(chance(10) ? pick_of({0, 4}) : pick(1, 3)) + "\n";
                 blocks.push_back({list + "DONE\n", true});
             } else if (kind == 17) {
-                blocks.push_back({"INFO timeout_turn " + std::to_string(pick(1, 30) * 1000) + "\n"});
+                blocks.push_back(
+                    {"INFO timeout_turn " + std::to_string(pick(1, 30) * 1000) + "\n"});
             } else {
                 blocks.push_back({"ABOUT\n"});
             }
@@ -142,7 +143,8 @@ public:
     junk_line junk() {
         switch (pick(0, 17)) {
             case 0: {
-                const std::string word = pick_of({"HELLO", "PLAY", "XYZZY", "SWAP2BOARD", "TAKEBACK"});
+                const std::string word =
+                    pick_of({"HELLO", "PLAY", "XYZZY", "SWAP2BOARD", "TAKEBACK"});
                 return {word + (chance(2) ? " 3,3" : " 1 2 3"), true, "UNKNOWN command " + word};
             }
             case 1: return {"", true, "UNKNOWN command "};

@@ -116,7 +116,8 @@ TEST(WorkBudget, CheapSessionsRunWhole) {
 
 TEST(WorkBudget, CutsAtTheStartOfTheFirstReplyPastTheBudget) {
     // An empty list leaves the cells unscanned, so every square of the board is a candidate.
-    EXPECT_EQ(affordable_prefix("START 100\nBOARD\n1,1,9\nDONE\nABOUT\n"), "START 100\nBOARD\n1,1,9\n");
+    EXPECT_EQ(affordable_prefix("START 100\nBOARD\n1,1,9\nDONE\nABOUT\n"),
+              "START 100\nBOARD\n1,1,9\n");
     EXPECT_EQ(affordable_prefix("START 100\nTURN 5,5\nTURN 6,6\n"), "START 100\nTURN 5,5\n");
     std::string rebuilds;
     for (int i = 0; i < 400; ++i) rebuilds += "START 100\n";

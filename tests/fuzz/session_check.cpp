@@ -102,7 +102,8 @@ std::size_t cut_point(std::string_view input, long budget) {
             scanned ? std::min(squares, candidates_per_stone * stones + 1) : squares;
         // Each trial walks lines whose length grows with the board's sides.
         const long side_factor = 100 + width + height;
-        spent += squares * (candidates + 1) * side_factor / 100 + 2 * board_scan_cost(width, height);
+        spent += squares * (candidates + 1) * side_factor / 100;
+        spent += 2 * board_scan_cost(width, height);
         return spent <= budget;
     };
 
@@ -112,8 +113,14 @@ std::size_t cut_point(std::string_view input, long budget) {
         const std::string& name = words.first_word;
         const int* n = words.numbers;
         if (name == "START" || name == "RECSTART" || name == "RECTSTART" || name == "RESTART") {
-            const int w = name == "START" ? n[0] : name == "RESTART" ? width : n[0];
-            const int h = name == "START" ? n[0] : name == "RESTART" ? height : n[1];
+            int w = width;
+            int h = height;
+            if (name == "START") {
+                w = h = n[0];
+            } else if (name != "RESTART") {
+                w = n[0];
+                h = n[1];
+            }
             if (side_allowed(w) && side_allowed(h)) {
                 if (!scan_fits(w, h)) return line_start;
                 width = w;

@@ -353,12 +353,14 @@ private:
         if (width == last_width_ && height == last_height_) return "RESTART\n";
         if (width == height && rng_.one_in(2)) return "START " + std::to_string(width) + "\n";
         const char* name = rng_.one_in(2) ? "RECTSTART" : "RECSTART";
-        return std::string(name) + " " + std::to_string(width) + "," + std::to_string(height) + "\n";
+        return std::string(name) + " " + std::to_string(width) + "," + std::to_string(height) +
+               "\n";
     }
 
     std::string info_lines() {
         std::string text;
-        if (rng_.one_in(2)) text += "INFO timeout_turn " + std::to_string(rng_.between(1, 30) * 1000) + "\n";
+        if (rng_.one_in(2))
+            text += "INFO timeout_turn " + std::to_string(rng_.between(1, 30) * 1000) + "\n";
         if (rng_.one_in(2)) text += "INFO timeout_match 1000000\n";
         if (rng_.one_in(3)) text += "INFO max_memory 83886080\n";
         if (rng_.one_in(3)) text += "INFO game_type 1\n";
@@ -401,7 +403,8 @@ private:
         const std::string setup_name = setup.substr(0, setup.find_first_of(" \n"));
         for (int i = 0; i < 2; ++i) {
             if (game == 1 || rng_.one_in(10)) {
-                if (!send(engines_[i], "ABOUT\n") || !expect_line(i, std::string(identity), problem))
+                if (!send(engines_[i], "ABOUT\n") ||
+                    !expect_line(i, std::string(identity), problem))
                     return fail(game, "engine " + std::to_string(i + 1) + " ABOUT", problem);
             }
             if (!send(engines_[i], setup + info_lines()) || !expect_line(i, "OK", problem))
@@ -418,7 +421,8 @@ private:
         for (;;) {
             const std::string sent = command.substr(0, command.find('\n'));
             if (!send(engines_[mover], command))
-                return fail(game, size_text + " engine " + std::to_string(mover + 1), "stdin closed");
+                return fail(game, size_text + " engine " + std::to_string(mover + 1),
+                            "stdin closed");
             std::string line;
             double seconds = 0;
             const std::string where = size_text + ", move " + std::to_string(moves + 1) +
@@ -452,7 +456,9 @@ private:
             }
             mover = 1 - mover;
             const bool as_board = relay == 1 || (relay == 2 && rng_.one_in(2));
-            command = rng_.one_in(8) ? "INFO time_left " + std::to_string(rng_.between(0, 100000)) + "\n" : "";
+            command.clear();
+            if (rng_.one_in(8))
+                command = "INFO time_left " + std::to_string(rng_.between(0, 100000)) + "\n";
             command += as_board ? position_for(board, mover)
                                 : "TURN " + std::to_string(x) + "," + std::to_string(y) + "\n";
         }

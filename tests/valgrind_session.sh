@@ -64,7 +64,11 @@ failures=0
 for name in whole_session full_board input_ends_after_a_move input_ends_in_a_position_list \
             input_ends_at_once; do
   printf '%s' "${sessions[$name]}" > "$work/$name.in"
-  "$engine" < "$work/$name.in" > "$work/$name.expected"
+  if ! "$engine" < "$work/$name.in" > "$work/$name.expected"; then
+    echo "valgrind: $name: the engine fails even outside valgrind"
+    failures=$((failures + 1))
+    continue
+  fi
   status=0
   valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
     --log-file="$work/$name.log" "$engine" < "$work/$name.in" > "$work/$name.out" || status=$?

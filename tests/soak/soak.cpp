@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,11 @@
 namespace {
 
 using steady = std::chrono::steady_clock;
+
+// Set by SIGINT or SIGTERM: a long run stops after its current move and still reports.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void on_interrupt(int) { interrupted = 1; }
 
 constexpr std::string_view identity =
     R"(name="NOVRA", author="Velkor", version="1.12", country="International", email="novra@example.org")";
@@ -84,6 +90,7 @@ bool start_engine(const std::string& path, engine_process& e) {
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
+        setpgid(0, 0);  // an interrupt from the terminal reaches the manager alone
         dup2(in_pipe[0], STDIN_FILENO);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(error_fd, STDERR_FILENO);
@@ -118,7 +125,7 @@ bool send(engine_process& e, const std::string& text) {
     return true;
 }
 
-enum class read_result { line, timed_out, closed };
+enum class read_result { line, timed_out, closed, interrupted };
 
 // One line without its newline, waiting at most until `deadline`.
 read_result read_reply(engine_process& e, steady::time_point deadline, std::string& line) {
@@ -134,7 +141,10 @@ read_result read_reply(engine_process& e, steady::time_point deadline, std::stri
         if (left.count() <= 0) return read_result::timed_out;
         pollfd p{e.from_engine, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 && errno == EINTR) {
+            if (interrupted) return read_result::interrupted;
+            continue;
+        }
         if (ready < 0) return read_result::closed;
         if (ready == 0) continue;
         char buffer[4096];
@@ -183,7 +193,8 @@ std::string finish_engine(engine_process& e, double timeout_seconds) {
     std::string line;
     switch (read_reply(e, deadline, line)) {
         case read_result::line: problem = "wrote \"" + line + "\" after END"; break;
-        case read_result::timed_out: problem = "did not exit after END"; break;
+        case read_result::timed_out:
+        case read_result::interrupted: problem = "did not exit after END"; break;
         case read_result::closed:
             if (!e.pending.empty()) problem = "left \"" + e.pending + "\" after END";
             break;
@@ -267,7 +278,7 @@ public:
     explicit soak(const options& o) : opt_(o), rng_{o.seed} {}
 
     int run() {
-        for (int g = 1; g <= opt_.games; ++g) {
+        for (int g = 1; g <= opt_.games && !interrupted; ++g) {
             if (!engines_running_ && !start_engines()) {
                 std::printf("cannot start %s\n", opt_.engine.c_str());
                 return 2;
@@ -283,12 +294,14 @@ public:
                 }
             }
         }
+        if (interrupted) std::printf("interrupted\n");
         std::printf("games: %d\nmoves: %ld\nwins: %d\ndraws: %d\nfailures: %d\n", sum_.games,
                     sum_.moves, sum_.wins, sum_.draws, sum_.failures);
         std::printf("slowest reply: %.3f s", sum_.slowest);
         if (!sum_.slowest_where.empty()) std::printf(" (%s)", sum_.slowest_where.c_str());
         std::printf("\n");
-        return sum_.failures == 0 ? 0 : 1;
+        if (sum_.failures > 0) return 1;
+        return interrupted ? 130 : 0;
     }
 
 private:
@@ -323,6 +336,10 @@ private:
         const auto sent = steady::now();
         const read_result r = read_reply(engines_[i], deadline(), line);
         seconds = std::chrono::duration<double>(steady::now() - sent).count();
+        if (r == read_result::interrupted) {
+            problem = "interrupted";
+            return false;
+        }
         if (r == read_result::timed_out) {
             char text[64];
             std::snprintf(text, sizeof text, "no reply within %.1f s", opt_.timeout_seconds);
@@ -380,6 +397,11 @@ private:
     }
 
     void fail(int game, const std::string& where, const std::string& problem) {
+        if (interrupted) {  // the game was cut short, not lost: it counts for nothing
+            --sum_.games;
+            stop_engines();
+            return;
+        }
         ++sum_.failures;
         std::printf("game %d: failure: %s: %s\n", game, where.c_str(), problem.c_str());
         std::fflush(stdout);
@@ -419,6 +441,7 @@ private:
         int moves = 0;
         std::string outcome;
         for (;;) {
+            if (interrupted) return fail(game, size_text, "interrupted");
             const std::string sent = command.substr(0, command.find('\n'));
             if (!send(engines_[mover], command))
                 return fail(game, size_text + " engine " + std::to_string(mover + 1),
@@ -508,5 +531,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);  // an engine that dies is reported, not fatal to the manager
+    struct sigaction stop {};
+    stop.sa_handler = on_interrupt;  // no SA_RESTART: a wait for a reply ends at once
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
     return soak(o).run();
 }

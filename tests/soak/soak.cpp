@@ -1,0 +1,540 @@
+// novra_soak: a tournament manager in miniature. It starts two engine processes, sets up each
+// game (START n, RECTSTART w,h or RESTART, with INFO lines), opens with BEGIN and relays every
+// reply to the other engine as TURN or as the whole position in BOARD ... DONE, until five in a
+// row or a full board. Every reply must arrive in time, be one line and name an empty square.
+//
+//   novra_soak [--engine PATH] [--games N] [--min-size N] [--max-size N] [--seed N]
+//              [--timeout SECONDS] [--quiet]
+//
+// The run is fixed by the seed: the sizes, the relay forms and the INFO lines are drawn from
+// it, and the engines draw their own moves from an unseeded generator.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// Set by SIGINT or SIGTERM: a long run stops after its current move and still reports.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void on_interrupt(int) { interrupted = 1; }
+
+constexpr std::string_view identity =
+    R"(name="NOVRA", author="Velkor", version="1.12", country="International", email="novra@example.org")";
+
+struct options {
+    std::string engine = NOVRA_ENGINE_PATH;
+    int games = 20;
+    int min_size = 5;
+    int max_size = 30;
+    std::uint64_t seed = 1;
+    double timeout_seconds = 10;
+    bool quiet = false;
+};
+
+// A small generator of our own, so that one seed gives one run with every standard library.
+struct split_mix {
+    std::uint64_t state;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    int between(int low, int high) {  // both included
+        return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
+    }
+    bool one_in(int n) { return next() % static_cast<std::uint64_t>(n) == 0; }
+};
+
+// ---- one engine process -------------------------------------------------------------------
+
+struct engine_process {
+    pid_t pid = -1;
+    int to_engine = -1;
+    int from_engine = -1;
+    std::string pending;     // read but not yet taken as a line
+    std::string error_path;  // the engine's standard error, which must stay empty
+};
+
+bool start_engine(const std::string& path, engine_process& e) {
+    int in_pipe[2];
+    int out_pipe[2];
+    if (pipe(in_pipe) != 0) return false;
+    if (pipe(out_pipe) != 0) {
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        return false;
+    }
+    char error_template[] = "/tmp/novra_soak_stderr_XXXXXX";
+    const int error_fd = mkstemp(error_template);
+    if (error_fd < 0) return false;
+    e.error_path = error_template;
+
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        setpgid(0, 0);  // an interrupt from the terminal reaches the manager alone
+        dup2(in_pipe[0], STDIN_FILENO);
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(error_fd, STDERR_FILENO);
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        close(error_fd);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(error_fd);
+    fcntl(in_pipe[1], F_SETFD, FD_CLOEXEC);
+    fcntl(out_pipe[0], F_SETFD, FD_CLOEXEC);
+    e.pid = pid;
+    e.to_engine = in_pipe[1];
+    e.from_engine = out_pipe[0];
+    e.pending.clear();
+    return true;
+}
+
+bool send(engine_process& e, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(e.to_engine, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+enum class read_result { line, timed_out, closed, interrupted };
+
+// One line without its newline, waiting at most until `deadline`.
+read_result read_reply(engine_process& e, steady::time_point deadline, std::string& line) {
+    for (;;) {
+        const std::size_t end = e.pending.find('\n');
+        if (end != std::string::npos) {
+            line = e.pending.substr(0, end);
+            e.pending.erase(0, end + 1);
+            return read_result::line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - steady::now());
+        if (left.count() <= 0) return read_result::timed_out;
+        pollfd p{e.from_engine, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            if (interrupted) return read_result::interrupted;
+            continue;
+        }
+        if (ready < 0) return read_result::closed;
+        if (ready == 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(e.from_engine, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return read_result::closed;
+        e.pending.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::string error_output(const engine_process& e) {
+    std::string text;
+    if (FILE* f = std::fopen(e.error_path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+void release(engine_process& e) {
+    if (e.to_engine >= 0) close(e.to_engine);
+    if (e.from_engine >= 0) close(e.from_engine);
+    if (!e.error_path.empty()) unlink(e.error_path.c_str());
+    e = engine_process{};
+}
+
+void kill_engine(engine_process& e) {
+    if (e.pid > 0) {
+        kill(e.pid, SIGKILL);
+        waitpid(e.pid, nullptr, 0);
+    }
+    release(e);
+}
+
+// END, then the engine must close its output without a word, exit 0 and leave stderr empty.
+std::string finish_engine(engine_process& e, double timeout_seconds) {
+    std::string problem;
+    send(e, "END\n");
+    close(e.to_engine);
+    e.to_engine = -1;
+    const auto deadline =
+        steady::now() + std::chrono::duration_cast<steady::duration>(
+                            std::chrono::duration<double>(timeout_seconds));
+    std::string line;
+    switch (read_reply(e, deadline, line)) {
+        case read_result::line: problem = "wrote \"" + line + "\" after END"; break;
+        case read_result::timed_out:
+        case read_result::interrupted: problem = "did not exit after END"; break;
+        case read_result::closed:
+            if (!e.pending.empty()) problem = "left \"" + e.pending + "\" after END";
+            break;
+    }
+    if (!problem.empty()) {
+        const std::string errors = error_output(e);
+        kill_engine(e);
+        return problem + (errors.empty() ? "" : "; stderr: " + errors);
+    }
+    int status = 0;
+    waitpid(e.pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        problem = "exit status " + std::to_string(status) + " after END";
+    const std::string errors = error_output(e);
+    if (!errors.empty()) problem += (problem.empty() ? "" : "; ") + ("stderr: " + errors);
+    release(e);
+    return problem;
+}
+
+// ---- the games ----------------------------------------------------------------------------
+
+struct totals {
+    int games = 0;
+    long moves = 0;
+    int wins = 0;
+    int draws = 0;
+    int failures = 0;
+    double slowest = 0;
+    std::string slowest_where;
+};
+
+struct game_board {
+    int width;
+    int height;
+    std::vector<int> owner;  // 0 empty, else 1 + index of the engine that played there
+    int stones = 0;
+
+    game_board(int w, int h) : width(w), height(h), owner(static_cast<std::size_t>(w * h), 0) {}
+    int& at(int x, int y) { return owner[static_cast<std::size_t>(y * width + x)]; }
+    bool on_board(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
+
+    // Five or more in a row through (x, y) for the stone standing there.
+    bool five_through(int x, int y) {
+        const int who = at(x, y);
+        static const int axes[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+        for (const auto& a : axes) {
+            int run = 1;
+            for (int sign : {1, -1}) {
+                int cx = x + sign * a[0];
+                int cy = y + sign * a[1];
+                while (on_board(cx, cy) && at(cx, cy) == who) {
+                    ++run;
+                    cx += sign * a[0];
+                    cy += sign * a[1];
+                }
+            }
+            if (run >= 5) return true;
+        }
+        return false;
+    }
+};
+
+// "x,y" exactly as the engine writes numbers.
+bool parse_move(const std::string& text, int& x, int& y) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size()) return false;
+    const std::string xs = text.substr(0, comma);
+    const std::string ys = text.substr(comma + 1);
+    for (const std::string& s : {xs, ys}) {
+        if (s.size() > 3) return false;
+        for (char c : s)
+            if (c < '0' || c > '9') return false;
+    }
+    x = std::atoi(xs.c_str());
+    y = std::atoi(ys.c_str());
+    return std::to_string(x) == xs && std::to_string(y) == ys;
+}
+
+class soak {
+public:
+    explicit soak(const options& o) : opt_(o), rng_{o.seed} {}
+
+    int run() {
+        for (int g = 1; g <= opt_.games && !interrupted; ++g) {
+            if (!engines_running_ && !start_engines()) {
+                std::printf("cannot start %s\n", opt_.engine.c_str());
+                return 2;
+            }
+            play_game(g);
+        }
+        if (engines_running_) {
+            for (int i = 0; i < 2; ++i) {
+                const std::string problem = finish_engine(engines_[i], opt_.timeout_seconds);
+                if (!problem.empty()) {
+                    ++sum_.failures;
+                    std::printf("failure at the end: engine %d %s\n", i + 1, problem.c_str());
+                }
+            }
+        }
+        if (interrupted) std::printf("interrupted\n");
+        std::printf("games: %d\nmoves: %ld\nwins: %d\ndraws: %d\nfailures: %d\n", sum_.games,
+                    sum_.moves, sum_.wins, sum_.draws, sum_.failures);
+        std::printf("slowest reply: %.3f s", sum_.slowest);
+        if (!sum_.slowest_where.empty()) std::printf(" (%s)", sum_.slowest_where.c_str());
+        std::printf("\n");
+        if (sum_.failures > 0) return 1;
+        return interrupted ? 130 : 0;
+    }
+
+private:
+    options opt_;
+    split_mix rng_;
+    engine_process engines_[2];
+    bool engines_running_ = false;
+    int last_width_ = 0;
+    int last_height_ = 0;
+    totals sum_;
+
+    bool start_engines() {
+        for (int i = 0; i < 2; ++i)
+            if (!start_engine(opt_.engine, engines_[i])) return false;
+        engines_running_ = true;
+        last_width_ = last_height_ = 0;
+        return true;
+    }
+
+    void stop_engines() {
+        for (engine_process& e : engines_) kill_engine(e);
+        engines_running_ = false;
+    }
+
+    steady::time_point deadline() const {
+        return steady::now() + std::chrono::duration_cast<steady::duration>(
+                                   std::chrono::duration<double>(opt_.timeout_seconds));
+    }
+
+    // The next reply of engine i, timed; empty `problem` on success.
+    bool reply(int i, std::string& line, std::string& problem, double& seconds) {
+        const auto sent = steady::now();
+        const read_result r = read_reply(engines_[i], deadline(), line);
+        seconds = std::chrono::duration<double>(steady::now() - sent).count();
+        if (r == read_result::interrupted) {
+            problem = "interrupted";
+            return false;
+        }
+        if (r == read_result::timed_out) {
+            char text[64];
+            std::snprintf(text, sizeof text, "no reply within %.1f s", opt_.timeout_seconds);
+            problem = text;
+            return false;
+        }
+        if (r == read_result::closed) {
+            problem = "closed its output";
+            const std::string errors = error_output(engines_[i]);
+            if (!errors.empty()) problem += "; stderr: " + errors;
+            return false;
+        }
+        return true;
+    }
+
+    bool expect_line(int i, const std::string& text, std::string& problem) {
+        std::string line;
+        double seconds = 0;
+        if (!reply(i, line, problem, seconds)) return false;
+        if (line != text) {
+            problem = "\"" + line + "\" where \"" + text + "\" was due";
+            return false;
+        }
+        return true;
+    }
+
+    std::string setup_command(int width, int height) {
+        if (width == last_width_ && height == last_height_) return "RESTART\n";
+        if (width == height && rng_.one_in(2)) return "START " + std::to_string(width) + "\n";
+        const char* name = rng_.one_in(2) ? "RECTSTART" : "RECSTART";
+        return std::string(name) + " " + std::to_string(width) + "," + std::to_string(height) +
+               "\n";
+    }
+
+    std::string info_lines() {
+        std::string text;
+        if (rng_.one_in(2))
+            text += "INFO timeout_turn " + std::to_string(rng_.between(1, 30) * 1000) + "\n";
+        if (rng_.one_in(2)) text += "INFO timeout_match 1000000\n";
+        if (rng_.one_in(3)) text += "INFO max_memory 83886080\n";
+        if (rng_.one_in(3)) text += "INFO game_type 1\n";
+        if (rng_.one_in(3)) text += "INFO rule " + std::to_string(rng_.between(0, 1)) + "\n";
+        if (rng_.one_in(4)) text += "INFO folder /tmp\n";
+        return text;
+    }
+
+    static std::string position_for(game_board& board, int receiver) {
+        std::string text = "BOARD\n";
+        for (int y = 0; y < board.height; ++y)
+            for (int x = 0; x < board.width; ++x)
+                if (const int who = board.at(x, y))
+                    text += std::to_string(x) + "," + std::to_string(y) + "," +
+                            (who == receiver + 1 ? "1" : "2") + "\n";
+        return text + "DONE\n";
+    }
+
+    void fail(int game, const std::string& where, const std::string& problem) {
+        if (interrupted) {  // the game was cut short, not lost: it counts for nothing
+            --sum_.games;
+            stop_engines();
+            return;
+        }
+        ++sum_.failures;
+        std::printf("game %d: failure: %s: %s\n", game, where.c_str(), problem.c_str());
+        std::fflush(stdout);
+        stop_engines();
+    }
+
+    void play_game(int game) {
+        ++sum_.games;
+        int width = rng_.between(opt_.min_size, opt_.max_size);
+        int height = rng_.one_in(3) ? rng_.between(opt_.min_size, opt_.max_size) : width;
+        if (last_width_ > 0 && rng_.one_in(5)) {
+            width = last_width_;
+            height = last_height_;
+        }
+        const int relay = rng_.between(0, 2);  // 0 TURN, 1 BOARD, 2 either, move by move
+        static const char* relay_names[] = {"TURN", "BOARD", "mixed"};
+        const std::string size_text = std::to_string(width) + "x" + std::to_string(height);
+
+        std::string problem;
+        const std::string setup = setup_command(width, height);
+        const std::string setup_name = setup.substr(0, setup.find_first_of(" \n"));
+        for (int i = 0; i < 2; ++i) {
+            if (game == 1 || rng_.one_in(10)) {
+                if (!send(engines_[i], "ABOUT\n") ||
+                    !expect_line(i, std::string(identity), problem))
+                    return fail(game, "engine " + std::to_string(i + 1) + " ABOUT", problem);
+            }
+            if (!send(engines_[i], setup + info_lines()) || !expect_line(i, "OK", problem))
+                return fail(game, "engine " + std::to_string(i + 1) + " " + setup_name, problem);
+        }
+        last_width_ = width;
+        last_height_ = height;
+
+        game_board board(width, height);
+        int mover = (game - 1) % 2;
+        std::string command = "BEGIN\n";
+        int moves = 0;
+        std::string outcome;
+        for (;;) {
+            if (interrupted) return fail(game, size_text, "interrupted");
+            const std::string sent = command.substr(0, command.find('\n'));
+            if (!send(engines_[mover], command))
+                return fail(game, size_text + " engine " + std::to_string(mover + 1),
+                            "stdin closed");
+            std::string line;
+            double seconds = 0;
+            const std::string where = size_text + ", move " + std::to_string(moves + 1) +
+                                      " by engine " + std::to_string(mover + 1) + " after " + sent;
+            if (!reply(mover, line, problem, seconds)) return fail(game, where, problem);
+            int x = 0;
+            int y = 0;
+            if (!parse_move(line, x, y))
+                return fail(game, where, "\"" + line + "\" is not a move");
+            if (!board.on_board(x, y)) return fail(game, where, line + " is off the board");
+            if (board.at(x, y) != 0) return fail(game, where, line + " is taken");
+            if (!engines_[mover].pending.empty())
+                return fail(game, where, "more than one line: \"" + engines_[mover].pending + "\"");
+            if (seconds > sum_.slowest) {
+                sum_.slowest = seconds;
+                sum_.slowest_where = "game " + std::to_string(game) + ", " + where;
+            }
+            board.at(x, y) = mover + 1;
+            ++board.stones;
+            ++moves;
+            ++sum_.moves;
+            if (board.five_through(x, y)) {
+                ++sum_.wins;
+                outcome = "engine " + std::to_string(mover + 1) + " wins";
+                break;
+            }
+            if (board.stones == width * height) {
+                ++sum_.draws;
+                outcome = "draw";
+                break;
+            }
+            mover = 1 - mover;
+            const bool as_board = relay == 1 || (relay == 2 && rng_.one_in(2));
+            command.clear();
+            if (rng_.one_in(8))
+                command = "INFO time_left " + std::to_string(rng_.between(0, 100000)) + "\n";
+            command += as_board ? position_for(board, mover)
+                                : "TURN " + std::to_string(x) + "," + std::to_string(y) + "\n";
+        }
+        if (!opt_.quiet)
+            std::printf("game %d: %s by %s, %s relay, %d moves, %s\n", game, size_text.c_str(),
+                        setup_name.c_str(), relay_names[relay], moves, outcome.c_str());
+        std::fflush(stdout);
+    }
+};
+
+bool parse_options(int argc, char** argv, options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--engine" && (v = value())) {
+            o.engine = v;
+        } else if (a == "--games" && (v = value())) {
+            o.games = std::atoi(v);
+        } else if (a == "--min-size" && (v = value())) {
+            o.min_size = std::atoi(v);
+        } else if (a == "--max-size" && (v = value())) {
+            o.max_size = std::atoi(v);
+        } else if (a == "--seed" && (v = value())) {
+            o.seed = std::strtoull(v, nullptr, 10);
+        } else if (a == "--timeout" && (v = value())) {
+            o.timeout_seconds = std::atof(v);
+        } else {
+            return false;
+        }
+    }
+    return o.games >= 0 && o.min_size >= 5 && o.max_size <= 100 && o.min_size <= o.max_size &&
+           o.timeout_seconds > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    options o;
+    if (!parse_options(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: novra_soak [--engine PATH] [--games N] [--min-size N] [--max-size N]"
+                     " [--seed N] [--timeout SECONDS] [--quiet]\n"
+                     "sizes from 5 to 100, min-size <= max-size\n");
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);  // an engine that dies is reported, not fatal to the manager
+    struct sigaction stop {};
+    stop.sa_handler = on_interrupt;  // no SA_RESTART: a wait for a reply ends at once
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    return soak(o).run();
+}

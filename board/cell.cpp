@@ -60,15 +60,16 @@ void rescan_line_direction(int size, At at, int d) {
     }
 }
 
+void rescan_line(const board_line& line, int k) {
+    const int n = line.size;
+    rescan_line_direction(n, [&](int i) { return line.cells[i]; }, k);
+    rescan_line_direction(n, [&](int i) { return line.cells[n - 1 - i]; }, opposite(k));
+}
+
 // Only the cells on the four lines through a changed square can see it, and only along
 // those lines.
 void rescan_lines_through(cell& changed) {
-    for (int k = 0; k < axis_count; ++k) {
-        board_line line = line_through(changed, k);
-        const int n = line.size;
-        rescan_line_direction(n, [&](int i) { return line.cells[i]; }, k);
-        rescan_line_direction(n, [&](int i) { return line.cells[n - 1 - i]; }, opposite(k));
-    }
+    for (int k = 0; k < axis_count; ++k) rescan_line(line_through(changed, k), k);
 }
 
 }  // namespace
@@ -159,10 +160,27 @@ void rescan_board(cell_grid& grid, int width, int height) {
     grid.has_unscanned = false;
 }
 
+void rescan_board_by_lines(cell_grid& grid, int width, int height) {
+    for (int k = 0; k < axis_count; ++k)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                cell* c = grid[slot_of(x, y)];
+                if (c && is_sentinel(c->neighbour(opposite(k)))) rescan_line(line_through(*c, k), k);
+            }
+    grid.has_unscanned = false;
+}
+
+void refresh_board(cell_grid& grid, int width, int height) {
+    if (current_mode == rescan_mode::whole_board)
+        rescan_board(grid, width, height);
+    else
+        rescan_board_by_lines(grid, width, height);
+}
+
 void cell::set_symbol(char c) {
     symbol = c;
     if (current_mode == rescan_mode::whole_board || grid->has_unscanned)
-        rescan_board(*grid, width, height);
+        refresh_board(*grid, width, height);
     else
         rescan_lines_through(*this);
 }

@@ -89,6 +89,12 @@ void rescan_direction(cell& c, int d);
 // Rescans every cell of the board and clears its unscanned mark.
 void rescan_board(cell_grid& grid, int width, int height);
 
+// The same run data line by line, in one pass along each line of each axis.
+void rescan_board_by_lines(cell_grid& grid, int width, int height);
+
+// Brings every cell of the board up to date the way the active rescan mode does.
+void refresh_board(cell_grid& grid, int width, int height);
+
 // How set_symbol brings run data up to date. Both give the same run data; the whole-board
 // form is the reference the incremental one is checked against.
 enum class rescan_mode { lines_through_square, whole_board };

@@ -58,6 +58,39 @@ void literal_grades(const cell_grid& board, int width, int height, candidate_gra
     grade_candidates(board, trial_own.grid, trial_opp.grid, width, height, 'X', 'O', grades);
 }
 
+TEST(FastPath, RescanByLinesGivesTheRunsOfTheCellByCellRescan) {
+    std::mt19937 rng(42);
+    const char symbols[] = {'X', 'O', '#', ' ', ' ', ' '};
+    for (int round = 0; round < 60; ++round) {
+        const int width = std::uniform_int_distribution<int>(5, 30)(rng);
+        const int height = std::uniform_int_distribution<int>(5, 30)(rng);
+        const bool holes = round % 3 == 0;
+        owned_board by_lines, by_cells;
+        for (owned_board* b : {&by_lines, &by_cells}) {
+            b->width = width;
+            b->height = height;
+        }
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y) {
+                const char s = symbols[std::uniform_int_distribution<int>(0, 5)(rng)];
+                if (holes && std::uniform_int_distribution<int>(0, 15)(rng) == 0) continue;
+                new cell(by_lines.grid, width, height, x, y, s);
+                new cell(by_cells.grid, width, height, x, y, s);
+            }
+        rescan_board_by_lines(by_lines.grid, width, height);
+        rescan_board(by_cells.grid, width, height);
+        EXPECT_FALSE(by_lines.grid.has_unscanned);
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y) {
+                const cell* a = by_lines.grid[slot_of(x, y)];
+                const cell* b = by_cells.grid[slot_of(x, y)];
+                if (a == nullptr) continue;
+                ASSERT_EQ(a->run_len, b->run_len) << x << "," << y << " round " << round;
+                ASSERT_EQ(a->run_end, b->run_end) << x << "," << y << " round " << round;
+            }
+    }
+}
+
 TEST(FastPath, GradesEveryCandidateLikeTheTrialBoards) {
     std::mt19937 rng(20261220);
     std::uniform_int_distribution<int> side(5, 16);

@@ -115,17 +115,21 @@ TEST(WorkBudget, CheapSessionsRunWhole) {
 }
 
 TEST(WorkBudget, CutsAtTheStartOfTheFirstReplyPastTheBudget) {
-    // An empty list leaves the cells unscanned, so every square of the board is a candidate.
-    EXPECT_EQ(affordable_prefix("START 100\nBOARD\n1,1,9\nDONE\nABOUT\n"),
-              "START 100\nBOARD\n1,1,9\n");
-    EXPECT_EQ(affordable_prefix("START 100\nTURN 5,5\nTURN 6,6\n"), "START 100\nTURN 5,5\n");
+    // An empty list leaves the cells unscanned, so every square of the board is a candidate:
+    // a handful of such replies on 100 x 100 fill the budget.
+    std::string cleared = "START 100\n";
+    for (int i = 0; i < 40; ++i) cleared += "BOARD\n1,1,9\nDONE\n";
+    const std::string_view cleared_kept = affordable_prefix(cleared);
+    EXPECT_LT(cleared_kept.size(), cleared.size());
+    EXPECT_GT(cleared_kept.size(), std::string("START 100\nBOARD\n1,1,9\nDONE\n").size());
+    EXPECT_EQ(cleared_kept.substr(cleared_kept.size() - 6), "1,1,9\n");
     std::string rebuilds;
     for (int i = 0; i < 400; ++i) rebuilds += "START 100\n";
     const std::string_view rebuilds_kept = affordable_prefix(rebuilds);
     EXPECT_LT(rebuilds_kept.size(), rebuilds.size());
     EXPECT_EQ(rebuilds_kept.size() % 10, 0u);
     std::string many = "START 10\n";
-    for (int i = 0; i < 1000; ++i) many += "TURN 1,1\n";
+    for (int i = 0; i < 3000; ++i) many += "TURN 1,1\n";
     const std::string_view kept = affordable_prefix(many);
     EXPECT_LT(kept.size(), many.size());
     EXPECT_EQ(kept.back(), '\n');

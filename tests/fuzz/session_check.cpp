@@ -21,11 +21,10 @@ constexpr int max_side = 100;
 // empty square: at most 16 candidates per stone.
 constexpr long candidates_per_stone = 16;
 
-// Building the cells of a board and scanning each of them, in the units of move choice: on an
-// empty board a cell's scan walks to the edge in each of its eight directions.
+// Building the cells of a board and scanning it line by line, in the units of move choice.
 long board_scan_cost(int width, int height) {
     const long squares = static_cast<long>(width) * height;
-    return squares * (width + height) / 64 + squares / 16;
+    return squares / 4;
 }
 
 bool side_allowed(int side) { return side >= min_side && side <= max_side; }
@@ -95,15 +94,14 @@ std::size_t cut_point(std::string_view input, long budget) {
         spent += board_scan_cost(w, h);
         return spent <= budget;
     };
-    // ... and the move reply that a line asks for, which scans its two trial boards whole.
+    // ... and the move reply that a line asks for: a few passes over the squares, and the
+    // grading of each candidate on the four lines through it.
     auto reply_fits = [&]() {
         const long squares = static_cast<long>(width) * height;
         const long candidates =
             scanned ? std::min(squares, candidates_per_stone * stones + 1) : squares;
-        // Each trial walks lines whose length grows with the board's sides.
-        const long side_factor = 100 + width + height;
-        spent += squares * (candidates + 1) * side_factor / 100;
-        spent += 2 * board_scan_cost(width, height);
+        spent += 4 * candidates + squares / 8;
+        spent += board_scan_cost(width, height);
         return spent <= budget;
     };
 

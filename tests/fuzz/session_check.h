@@ -8,11 +8,11 @@
 
 namespace novra::checks {
 
-// Move choice costs about (squares on the board) x (candidate squares) per reply, more on long
-// lines, and building a board (START, RESTART, BOARD) is not free either: some 5 us a unit in
-// the fuzzer's build. An input is cut before the line that would take it past this many units:
-// enough for one reply on a 100 x 100 board, and one input stays within about three seconds.
-// Raise it when move choice gets cheaper.
+// A reply costs a few passes over the squares of the board plus the grading of every candidate
+// square (some 20 us each in the fuzzer's build), and building a board (START, RESTART, BOARD)
+// is not free either: some 5 us a unit. An input is cut before the line that would take it past
+// this many units, so that one input stays within about three seconds even on 100 x 100 boards
+// whose cleared positions make every square a candidate.
 constexpr long default_work_budget = 650'000;
 
 // The longest leading part of `input`, cut at a line start, whose work stays within the

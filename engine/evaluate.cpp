@@ -19,17 +19,17 @@ struct code_row {
 
 constexpr code_row attack_codes[attack_search_count] = {
     // T1  T2  one1 one2 two1 two2
-    {1, 1, 200, 200, 10, 18},  // 0: five stands / gap of five
-    {2, 1, 19, 19, 10, 18},    // 1: four, open
-    {2, 1, 19, 19, 10, 19},    // 2: four, between foreigners
-    {1, 1, 11, 19, 10, 18},    // 3: four, any ends
-    {2, 1, 7, 15, 6, 14},      // 4: three, open
-    {2, 1, 3, 3, 2, 2},        // 5: three, between foreigners
-    {1, 1, 3, 3, 2, 2},        // 6: three, closed and open
-    {2, 1, 2, 3, 1, 2},        // 7: two, open
-    {8, 8, 0, 0, 0, 0},        // 8: one, open
-    {1, 1, 1, 2, 0, 1},        // 9: two, closed and open
-    {0, 0, 0, 0, 0, 0},        // 10: one, closed and open
+    {1, 1, 200, 200, 10, 18},  // 0: five stones joined, levels 0-5
+    {2, 1, 19, 19, 10, 18},    // 1: four joined, levels 0-1
+    {2, 1, 19, 19, 10, 19},    // 2: four joined, level 3
+    {1, 1, 11, 19, 10, 18},    // 3: four joined, levels 0-5
+    {2, 1, 7, 15, 6, 14},      // 4: three joined, levels 0-1
+    {2, 1, 3, 3, 2, 2},        // 5: three joined, level 3
+    {1, 1, 3, 3, 2, 2},        // 6: three joined, level 2
+    {2, 1, 2, 3, 1, 2},        // 7: two joined, levels 0-1
+    {8, 8, 0, 0, 0, 0},        // 8: one joined, levels 0-1
+    {1, 1, 1, 2, 0, 1},        // 9: two joined, level 2
+    {0, 0, 0, 0, 0, 0},        // 10: one joined, level 2
 };
 
 constexpr code_row block_codes[opp_search_count] = {

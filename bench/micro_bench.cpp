@@ -50,11 +50,11 @@ void BM_stone_placed_whole_board(benchmark::State& state) {
 void BM_one_search(benchmark::State& state) {
     owned_board board;
     set_up(position_named(sizes[state.range(0)]), board);
-    const pattern_spec spec = attack_searches('X')[4];
+    const pattern_spec search = attack_searches('X')[4];
     std::vector<int> both_sides;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            find_pattern_moves(board.grid, board.width, board.height, spec, both_sides));
+            find_pattern_moves(board.grid, board.width, board.height, search, both_sides));
     state.SetLabel(sizes[state.range(0)]);
 }
 

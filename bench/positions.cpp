@@ -35,15 +35,15 @@ void record_stones(const owned_board& board, bench_position& position) {
 // Whether a stone at c lets an immediate search list a square on one of its four lines.
 // Entries depend only on their own line, and runs here stay short, so ten squares suffice.
 bool makes_immediate_square(const owned_board& board, const cell& c) {
-    const auto specs = immediate_specs('X', 'O');
+    const auto immediate = immediate_specs('X', 'O');
     for (int k = 0; k < axis_count; ++k)
         for (int j = -10; j <= 10; ++j) {
             const int x = shift_x(c.x, k, j);
             const int y = shift_y(c.y, k, j);
             if (x < 0 || x >= board.width || y < 0 || y >= board.height) continue;
             if (board.grid[slot_of(x, y)]->symbol != ' ') continue;
-            for (const pattern_spec& spec : specs)
-                if (axis_entry(board.grid, x, y, k, spec) >= 0) return true;
+            for (const pattern_spec& search : immediate)
+                if (axis_entry(board.grid, x, y, k, search) >= 0) return true;
         }
     return false;
 }

@@ -52,8 +52,8 @@ void build_trial_boards(const cell_grid& live, int width, int height, owned_boar
 square_list immediate_squares(const cell_grid& board, int width, int height, char own,
                               char opp) {
     std::vector<int> both_sides;
-    for (const pattern_spec& spec : immediate_specs(own, opp)) {
-        square_list found = find_pattern_moves(board, width, height, spec, both_sides);
+    for (const pattern_spec& search : immediate_specs(own, opp)) {
+        square_list found = find_pattern_moves(board, width, height, search, both_sides);
         if (!found.empty()) return found;
     }
     return {};

@@ -102,10 +102,10 @@ square_list immediate_squares_fast(const cell_grid& board, const symbol_board& s
                 near_stones.push_back({x, y});
         }
     square_list found;
-    for (const pattern_spec& spec : immediate_specs(own, opp)) {
+    for (const pattern_spec& search : immediate_specs(own, opp)) {
         for (const square s : near_stones)
             for (int k = 0; k < axis_count; ++k)
-                if (axis_entry(board, s.x, s.y, k, spec) >= 0) found.push_back(s);
+                if (axis_entry(board, s.x, s.y, k, search) >= 0) found.push_back(s);
         if (!found.empty()) return found;
     }
     return found;

@@ -64,17 +64,17 @@ unsigned passing_levels(const side_shape& a_shape, const side_shape& b_shape, ch
     return mask;
 }
 
-unsigned accepted_levels(const pattern_spec& spec) {
-    if (spec.check_all == 1) {
-        const int top = std::min(spec.check_level, highest_level);
+unsigned accepted_levels(const pattern_spec& search) {
+    if (search.check_all == 1) {
+        const int top = std::min(search.check_level, highest_level);
         return top < 0 ? 0u : (1u << (top + 1)) - 1;
     }
-    return spec.check_level >= 0 && spec.check_level <= highest_level ? 1u << spec.check_level
+    return search.check_level >= 0 && search.check_level <= highest_level ? 1u << search.check_level
                                                                       : 0u;
 }
 
-compiled_search compile(const pattern_spec& spec) {
-    return {spec.symbol, spec.length, accepted_levels(spec)};
+compiled_search compile(const pattern_spec& search) {
+    return {search.symbol, search.length, accepted_levels(search)};
 }
 
 // One side's view of the axis for symbol s: its stones touching the square, and the levels.

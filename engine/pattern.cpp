@@ -86,12 +86,12 @@ int line_check(const cell_grid& grid, int x, int y, int k, int check_level, int 
     return 0;
 }
 
-int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& spec) {
+int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& search) {
     const cell& q = *grid[slot_of(x, y)];
-    const int m = touching_run(q, k, spec.symbol);
-    const int t = touching_run(q, opposite(k), spec.symbol);
-    if (!axis_matches(grid, q, k, spec.symbol, spec.length, spec.contiguous, m, t)) return -1;
-    if (line_check(grid, x, y, k, spec.check_level, spec.check_all, spec.symbol) != 1) return -1;
+    const int m = touching_run(q, k, search.symbol);
+    const int t = touching_run(q, opposite(k), search.symbol);
+    if (!axis_matches(grid, q, k, search.symbol, search.length, search.contiguous, m, t)) return -1;
+    if (line_check(grid, x, y, k, search.check_level, search.check_all, search.symbol) != 1) return -1;
     return m > 0 && t > 0 ? 1 : 0;
 }
 
@@ -101,12 +101,12 @@ square_list find_pattern_moves(const cell_grid& grid, int width, int height, cha
     square_list squares;
     both_sides.clear();
     if (length < 1 || length > 9) return squares;
-    const pattern_spec spec{symbol, length, contiguous, check_level, check_all};
+    const pattern_spec search{symbol, length, contiguous, check_level, check_all};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (grid[slot_of(x, y)]->symbol != ' ') continue;
             for (int k = 0; k < axis_count; ++k) {
-                const int entry = axis_entry(grid, x, y, k, spec);
+                const int entry = axis_entry(grid, x, y, k, search);
                 if (entry < 0) continue;
                 squares.push_back({x, y});
                 both_sides.push_back(entry);
@@ -117,9 +117,9 @@ square_list find_pattern_moves(const cell_grid& grid, int width, int height, cha
 }
 
 square_list find_pattern_moves(const cell_grid& grid, int width, int height,
-                               const pattern_spec& spec, std::vector<int>& both_sides) {
-    return find_pattern_moves(grid, width, height, spec.symbol, spec.length, spec.contiguous,
-                              spec.check_level, spec.check_all, both_sides);
+                               const pattern_spec& search, std::vector<int>& both_sides) {
+    return find_pattern_moves(grid, width, height, search.symbol, search.length, search.contiguous,
+                              search.check_level, search.check_all, both_sides);
 }
 
 }  // namespace novra

@@ -31,13 +31,13 @@ using square_list = std::vector<square>;
 // One entry per matching (square, axis), squares with y outer and x inner, axes 0..3.
 // both_sides is emptied, then gets 1 for an entry whose square touches runs on both sides.
 square_list find_pattern_moves(const cell_grid& grid, int width, int height,
-                               const pattern_spec& spec, std::vector<int>& both_sides);
+                               const pattern_spec& search, std::vector<int>& both_sides);
 square_list find_pattern_moves(const cell_grid& grid, int width, int height, char symbol,
                                int length, int contiguous, int check_level, int check_all,
                                std::vector<int>& both_sides);
 
 // The entry of the empty square (x, y) on axis k: -1 for none, else its both_sides flag.
-int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& spec);
+int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& search);
 
 // 1 if the two ends of the line through (x, y) on axis k pass one of the asked levels.
 int line_check(const cell_grid& grid, int x, int y, int k, int check_level, int check_all,

@@ -16,9 +16,9 @@ using novra::line_check;
 using novra::pattern_spec;
 
 // The entries that a search lists for one square, as their both_sides flags in list order.
-std::vector<int> flags_at(const owned_board& board, const pattern_spec& spec, square at) {
+std::vector<int> flags_at(const owned_board& board, const pattern_spec& search, square at) {
     std::vector<int> both_sides;
-    const square_list squares = find_pattern_moves(board.grid, board.width, board.height, spec,
+    const square_list squares = find_pattern_moves(board.grid, board.width, board.height, search,
                                                    both_sides);
     EXPECT_EQ(squares.size(), both_sides.size());
     std::vector<int> flags;
@@ -36,7 +36,7 @@ constexpr pattern_spec gap_of(int length, int check_level = 5, int check_all = 1
 
 struct row_case {
     const char* picture;
-    pattern_spec spec;
+    pattern_spec search;
     bool as_drawn;   // Q is listed when the picture's right is side k
     bool mirrored;   // Q is listed when the picture's right is side k + 4
     int both_sides;  // the flag of Q's entry when it is listed
@@ -72,15 +72,15 @@ const row_case row_cases[] = {
 TEST(FindPatternMoves, RowPicturesOnEveryAxisAndSense) {
     for (const row_case& c : row_cases) {
         for (const line_layout layout : all_layouts()) {
-            SCOPED_TRACE(testing::Message() << '"' << c.picture << "\" length " << c.spec.length
-                                            << " contiguous " << c.spec.contiguous << ", "
+            SCOPED_TRACE(testing::Message() << '"' << c.picture << "\" length " << c.search.length
+                                            << " contiguous " << c.search.contiguous << ", "
                                             << layout);
             picture_board board(15, 15);
             const square q = lay_row(board, c.picture, layout);
             const bool listed = layout.mirrored ? c.mirrored : c.as_drawn;
             const std::vector<int> expected =
                 listed ? std::vector<int>{c.both_sides} : std::vector<int>{};
-            EXPECT_EQ(flags_at(board, c.spec, q), expected);
+            EXPECT_EQ(flags_at(board, c.search, q), expected);
         }
     }
 }

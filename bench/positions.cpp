@@ -54,9 +54,7 @@ bool makes_immediate_square(const owned_board& board, const cell& c) {
 bench_position self_play(const std::string& name, int side, int plies, unsigned seed) {
     bench_position position{name, side, side, {}, 0, 0, false};
     owned_board board;
-    board.width = board.height = side;
-    build_board(board.grid, side, side);
-    rescan_board(board.grid, side, side);
+    set_up(position, board);
     std::ostringstream sink;
     scoped_reply_stream quiet(sink);
     std::srand(seed);
@@ -88,9 +86,7 @@ bench_position self_play(const std::string& name, int side, int plies, unsigned 
 bench_position scattered(const std::string& name, int side, int area, int stones, unsigned seed) {
     bench_position position{name, side, side, {}, side / 2, side / 2, false};
     owned_board board;
-    board.width = board.height = side;
-    build_board(board.grid, side, side);
-    rescan_board(board.grid, side, side);
+    set_up(position, board);
     lcg random{seed};
     const int low = (side - area) / 2;
     int placed = 0;

@@ -14,6 +14,7 @@
 #include "engine/rank.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
+#include "tests/support/boards.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ struct position {
 
 // Random stones of the three owners; dense ones make fours, fives and longer lines.
 void fill_randomly(position& p, std::mt19937& rng, int width, int height, int stones) {
-    p.board.width = width;
-    p.board.height = height;
-    build_board(p.board.grid, width, height);
-    rescan_board(p.board.grid, width, height);
+    novra_test::empty_board(p.board, width, height);
     std::ostringstream log;
     log << width << "x" << height << ":";
     std::discrete_distribution<int> owner({45, 45, 10});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/choose.h"
 #include "engine/rank.h"
 #include "tests/support/board_picture.h"
 
@@ -170,8 +171,7 @@ TEST(IsCandidate, CellsNeverScannedHoldZeroRuns) {
 square_list ranked(const owned_board& live) {
     owned_board trial_own;
     owned_board trial_opp;
-    copy_unscanned(live, trial_own);
-    copy_unscanned(live, trial_opp);
+    novra::build_trial_boards(live.grid, live.width, live.height, trial_own, trial_opp);
     const std::vector<std::string> before = rows_of(live);
     const square_list best = novra::rank_candidates(live.grid, trial_own.grid, trial_opp.grid,
                                                     live.width, live.height, 'X', 'O');

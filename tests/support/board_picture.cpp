@@ -187,13 +187,4 @@ std::vector<std::string> rows_of(const owned_board& board) {
     return rows;
 }
 
-void copy_unscanned(const owned_board& live, owned_board& copy) {
-    Tarvane::free_board(copy.grid, copy.width, copy.height);
-    copy.width = live.width;
-    copy.height = live.height;
-    for (int x = 0; x < live.width; ++x)
-        for (int y = 0; y < live.height; ++y)
-            new cell(copy.grid, live.width, live.height, x, y, symbol_at(live, {x, y}));
-}
-
 }  // namespace novra_test

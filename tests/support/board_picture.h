@@ -74,8 +74,4 @@ char symbol_at(const owned_board& board, square at);
 // The symbols of the board as a board picture: '_' empty, '~' a slot without a cell.
 std::vector<std::string> rows_of(const owned_board& board);
 
-// Fresh cells holding the symbols of `live`, their runs never computed: a trial board as the
-// move choice builds it.
-void copy_unscanned(const owned_board& live, owned_board& copy);
-
 }  // namespace novra_test

@@ -8,23 +8,26 @@ using namespace Tarvane;
 
 namespace {
 
-// Entries of the searches on the four lines through `at`, added with the given sign.
+// Entries of the searches from `first_search` on, on the four lines through `at`, added with
+// the given sign.
 void tally_lines_through(const symbol_board& board, int at,
                          const std::array<compiled_search, graded_search_count>& searches,
-                         int sign, search_tally& tally) {
+                         int sign, search_tally& tally, int first_search = 0) {
     std::array<int, 5> seen{};
     for (int k = 0; k < axis_count; ++k) {
         const int count = squares_seen_from(board, at, k, seen);
         for (int i = 0; i < count; ++i)
-            if (board[seen[i]] == ' ') tally_axis(board, seen[i], k, searches, sign, tally);
+            if (board[seen[i]] == ' ')
+                tally_axis(board, seen[i], k, searches, sign, tally, first_search);
     }
 }
 
 search_tally with_stone(symbol_board& board, int at, char stone, const search_tally& base,
-                        const std::array<compiled_search, graded_search_count>& searches) {
+                        const std::array<compiled_search, graded_search_count>& searches,
+                        int first_search) {
     search_tally tally = base;
     board[at] = stone;
-    tally_lines_through(board, at, searches, +1, tally);
+    tally_lines_through(board, at, searches, +1, tally, first_search);
     board[at] = ' ';
     return tally;
 }
@@ -40,8 +43,10 @@ threat_grades fast_grader::grade(int x, int y) {
     const int at = symbols_.index(x, y);
     search_tally without = base_;
     tally_lines_through(symbols_, at, searches_, -1, without);
-    const search_tally on_own = with_stone(symbols_, at, own_, without, searches_);
-    const search_tally on_opp = with_stone(symbols_, at, opp_, without, searches_);
+    const search_tally on_own = with_stone(symbols_, at, own_, without, searches_, 0);
+    // The opponent's trial board is graded by the opponent's searches alone.
+    const search_tally on_opp =
+        with_stone(symbols_, at, opp_, without, searches_, attack_search_count);
     search_counts counts;
     for (int i = 0; i < attack_search_count; ++i) counts.attack[i] = on_own[i];
     for (int i = 0; i < opp_search_count; ++i) {

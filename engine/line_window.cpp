@@ -130,14 +130,14 @@ std::array<compiled_search, graded_search_count> graded_searches(char own, char 
 
 void tally_axis(const symbol_board& board, int at, int k,
                 const std::array<compiled_search, graded_search_count>& searches, int sign,
-                search_tally& tally) {
+                search_tally& tally, int first_search) {
     const side_shape a = look_along(board, at, k);
     const side_shape b = look_along(board, at, opposite(k));
     if (!is_stone(a.neighbour) && !is_stone(b.neighbour)) return;  // nothing touches the square
-    const char own = searches[0].symbol;
-    const char opp = searches[attack_search_count].symbol;
-    const axis_view views[2] = {view_for(a, b, own), view_for(a, b, opp)};
-    for (int i = 0; i < graded_search_count; ++i) {
+    axis_view views[2]{};
+    if (first_search < attack_search_count) views[0] = view_for(a, b, searches[0].symbol);
+    views[1] = view_for(a, b, searches[attack_search_count].symbol);
+    for (int i = first_search; i < graded_search_count; ++i) {
         const compiled_search& search = searches[i];
         const axis_view& view = views[i < attack_search_count ? 0 : 1];
         if (view.touching != search.length || (view.levels & search.level_mask) == 0) continue;

@@ -46,10 +46,11 @@ constexpr int graded_search_count = attack_search_count + opp_search_count;
 using search_tally = std::array<entry_counts, graded_search_count>;
 std::array<compiled_search, graded_search_count> graded_searches(char own, char opp);
 
-// Adds (sign +1) or removes (sign -1) the entries of empty square `at` on axis k.
+// Adds (sign +1) or removes (sign -1) the entries of empty square `at` on axis k, for the
+// searches from `first_search` on (attack_search_count: the opponent's alone).
 void tally_axis(const symbol_board& board, int at, int k,
                 const std::array<compiled_search, graded_search_count>& searches, int sign,
-                search_tally& tally);
+                search_tally& tally, int first_search = 0);
 
 // Every entry of the whole board, as the 16 searches would find them with current runs.
 void tally_board(const symbol_board& board,

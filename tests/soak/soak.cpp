@@ -8,23 +8,18 @@
 //
 // The run is fixed by the seed: the sizes, the relay forms and the INFO lines are drawn from
 // it, and the engines draw their own moves from an unseeded generator.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/engine_pipe.h"
 
 namespace {
 
@@ -65,152 +60,25 @@ struct split_mix {
 
 // ---- one engine process -------------------------------------------------------------------
 
-struct engine_process {
-    pid_t pid = -1;
-    int to_engine = -1;
-    int from_engine = -1;
-    std::string pending;     // read but not yet taken as a line
-    std::string error_path;  // the engine's standard error, which must stay empty
-};
+using novra_test::engine_process;
 
-bool start_engine(const std::string& path, engine_process& e) {
-    int in_pipe[2];
-    int out_pipe[2];
-    if (pipe(in_pipe) != 0) return false;
-    if (pipe(out_pipe) != 0) {
-        close(in_pipe[0]);
-        close(in_pipe[1]);
-        return false;
-    }
-    char error_template[] = "/tmp/novra_soak_stderr_XXXXXX";
-    const int error_fd = mkstemp(error_template);
-    if (error_fd < 0) return false;
-    e.error_path = error_template;
-
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        setpgid(0, 0);  // an interrupt from the terminal reaches the manager alone
-        dup2(in_pipe[0], STDIN_FILENO);
-        dup2(out_pipe[1], STDOUT_FILENO);
-        dup2(error_fd, STDERR_FILENO);
-        close(in_pipe[0]);
-        close(in_pipe[1]);
-        close(out_pipe[0]);
-        close(out_pipe[1]);
-        close(error_fd);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    close(error_fd);
-    fcntl(in_pipe[1], F_SETFD, FD_CLOEXEC);
-    fcntl(out_pipe[0], F_SETFD, FD_CLOEXEC);
-    e.pid = pid;
-    e.to_engine = in_pipe[1];
-    e.from_engine = out_pipe[0];
-    e.pending.clear();
-    return true;
-}
-
-bool send(engine_process& e, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(e.to_engine, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-enum class read_result { line, timed_out, closed, interrupted };
-
-// One line without its newline, waiting at most until `deadline`.
-read_result read_reply(engine_process& e, steady::time_point deadline, std::string& line) {
-    for (;;) {
-        const std::size_t end = e.pending.find('\n');
-        if (end != std::string::npos) {
-            line = e.pending.substr(0, end);
-            e.pending.erase(0, end + 1);
-            return read_result::line;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - steady::now());
-        if (left.count() <= 0) return read_result::timed_out;
-        pollfd p{e.from_engine, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            if (interrupted) return read_result::interrupted;
-            continue;
-        }
-        if (ready < 0) return read_result::closed;
-        if (ready == 0) continue;
-        char buffer[4096];
-        const ssize_t n = read(e.from_engine, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return read_result::closed;
-        e.pending.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-std::string error_output(const engine_process& e) {
-    std::string text;
-    if (FILE* f = std::fopen(e.error_path.c_str(), "rb")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-void release(engine_process& e) {
-    if (e.to_engine >= 0) close(e.to_engine);
-    if (e.from_engine >= 0) close(e.from_engine);
-    if (!e.error_path.empty()) unlink(e.error_path.c_str());
-    e = engine_process{};
-}
-
-void kill_engine(engine_process& e) {
-    if (e.pid > 0) {
-        kill(e.pid, SIGKILL);
-        waitpid(e.pid, nullptr, 0);
-    }
-    release(e);
+std::chrono::milliseconds in_milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
 // END, then the engine must close its output without a word, exit 0 and leave stderr empty.
 std::string finish_engine(engine_process& e, double timeout_seconds) {
+    e.send("END\n", in_milliseconds(timeout_seconds));
+    e.close_input();
+    const novra_test::engine_result end = e.finish(in_milliseconds(timeout_seconds));
     std::string problem;
-    send(e, "END\n");
-    close(e.to_engine);
-    e.to_engine = -1;
-    const auto deadline =
-        steady::now() + std::chrono::duration_cast<steady::duration>(
-                            std::chrono::duration<double>(timeout_seconds));
-    std::string line;
-    switch (read_reply(e, deadline, line)) {
-        case read_result::line: problem = "wrote \"" + line + "\" after END"; break;
-        case read_result::timed_out:
-        case read_result::interrupted: problem = "did not exit after END"; break;
-        case read_result::closed:
-            if (!e.pending.empty()) problem = "left \"" + e.pending + "\" after END";
-            break;
-    }
-    if (!problem.empty()) {
-        const std::string errors = error_output(e);
-        kill_engine(e);
-        return problem + (errors.empty() ? "" : "; stderr: " + errors);
-    }
-    int status = 0;
-    waitpid(e.pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        problem = "exit status " + std::to_string(status) + " after END";
-    const std::string errors = error_output(e);
-    if (!errors.empty()) problem += (problem.empty() ? "" : "; ") + ("stderr: " + errors);
-    release(e);
+    if (end.timed_out)
+        problem = "did not exit after END";
+    else if (!end.out.empty())
+        problem = "wrote \"" + end.out + "\" after END";
+    else if (end.status != 0)
+        problem = "exit status " + std::to_string(end.status) + " after END";
+    if (!end.err.empty()) problem += (problem.empty() ? "" : "; ") + ("stderr: " + end.err);
     return problem;
 }
 
@@ -287,7 +155,7 @@ public:
         }
         if (engines_running_) {
             for (int i = 0; i < 2; ++i) {
-                const std::string problem = finish_engine(engines_[i], opt_.timeout_seconds);
+                const std::string problem = finish_engine(*engines_[i], opt_.timeout_seconds);
                 if (!problem.empty()) {
                     ++sum_.failures;
                     std::printf("failure at the end: engine %d %s\n", i + 1, problem.c_str());
@@ -307,52 +175,57 @@ public:
 private:
     options opt_;
     split_mix rng_;
-    engine_process engines_[2];
+    std::unique_ptr<engine_process> engines_[2];
     bool engines_running_ = false;
     int last_width_ = 0;
     int last_height_ = 0;
     totals sum_;
 
     bool start_engines() {
-        for (int i = 0; i < 2; ++i)
-            if (!start_engine(opt_.engine, engines_[i])) return false;
+        for (auto& e : engines_) {
+            e = std::make_unique<engine_process>(opt_.engine);
+            if (!e->failure().empty()) return false;
+        }
         engines_running_ = true;
         last_width_ = last_height_ = 0;
         return true;
     }
 
     void stop_engines() {
-        for (engine_process& e : engines_) kill_engine(e);
+        for (auto& e : engines_) e.reset();  // the runner kills an engine it still holds
         engines_running_ = false;
     }
 
-    steady::time_point deadline() const {
-        return steady::now() + std::chrono::duration_cast<steady::duration>(
-                                   std::chrono::duration<double>(opt_.timeout_seconds));
+    bool send(int i, const std::string& text) {
+        return engines_[i]->send(text, in_milliseconds(opt_.timeout_seconds));
     }
 
-    // The next reply of engine i, timed; empty `problem` on success.
+    // The next reply of engine i, timed; empty `problem` on success. The wait goes in short
+    // slices, so that an interrupt ends it at once.
     bool reply(int i, std::string& line, std::string& problem, double& seconds) {
         const auto sent = steady::now();
-        const read_result r = read_reply(engines_[i], deadline(), line);
-        seconds = std::chrono::duration<double>(steady::now() - sent).count();
-        if (r == read_result::interrupted) {
-            problem = "interrupted";
-            return false;
+        const auto deadline = sent + in_milliseconds(opt_.timeout_seconds);
+        engine_process& e = *engines_[i];
+        for (;;) {
+            const bool got = e.next_line(line, std::chrono::milliseconds(100));
+            seconds = std::chrono::duration<double>(steady::now() - sent).count();
+            if (got) return true;
+            if (interrupted) {
+                problem = "interrupted";
+                return false;
+            }
+            if (e.output_closed()) {
+                problem = "closed its output";
+                if (!e.error_output().empty()) problem += "; stderr: " + e.error_output();
+                return false;
+            }
+            if (steady::now() >= deadline) {
+                char text[64];
+                std::snprintf(text, sizeof text, "no reply within %.1f s", opt_.timeout_seconds);
+                problem = text;
+                return false;
+            }
         }
-        if (r == read_result::timed_out) {
-            char text[64];
-            std::snprintf(text, sizeof text, "no reply within %.1f s", opt_.timeout_seconds);
-            problem = text;
-            return false;
-        }
-        if (r == read_result::closed) {
-            problem = "closed its output";
-            const std::string errors = error_output(engines_[i]);
-            if (!errors.empty()) problem += "; stderr: " + errors;
-            return false;
-        }
-        return true;
     }
 
     bool expect_line(int i, const std::string& text, std::string& problem) {
@@ -425,11 +298,11 @@ private:
         const std::string setup_name = setup.substr(0, setup.find_first_of(" \n"));
         for (int i = 0; i < 2; ++i) {
             if (game == 1 || rng_.one_in(10)) {
-                if (!send(engines_[i], "ABOUT\n") ||
+                if (!send(i, "ABOUT\n") ||
                     !expect_line(i, std::string(identity), problem))
                     return fail(game, "engine " + std::to_string(i + 1) + " ABOUT", problem);
             }
-            if (!send(engines_[i], setup + info_lines()) || !expect_line(i, "OK", problem))
+            if (!send(i, setup + info_lines()) || !expect_line(i, "OK", problem))
                 return fail(game, "engine " + std::to_string(i + 1) + " " + setup_name, problem);
         }
         last_width_ = width;
@@ -443,7 +316,7 @@ private:
         for (;;) {
             if (interrupted) return fail(game, size_text, "interrupted");
             const std::string sent = command.substr(0, command.find('\n'));
-            if (!send(engines_[mover], command))
+            if (!send(mover, command))
                 return fail(game, size_text + " engine " + std::to_string(mover + 1),
                             "stdin closed");
             std::string line;
@@ -457,8 +330,9 @@ private:
                 return fail(game, where, "\"" + line + "\" is not a move");
             if (!board.on_board(x, y)) return fail(game, where, line + " is off the board");
             if (board.at(x, y) != 0) return fail(game, where, line + " is taken");
-            if (!engines_[mover].pending.empty())
-                return fail(game, where, "more than one line: \"" + engines_[mover].pending + "\"");
+            if (!engines_[mover]->unread_output().empty())
+                return fail(game, where,
+                            "more than one line: \"" + engines_[mover]->unread_output() + "\"");
             if (seconds > sum_.slowest) {
                 sum_.slowest = seconds;
                 sum_.slowest_where = "game " + std::to_string(game) + ", " + where;

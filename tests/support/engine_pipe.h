@@ -21,7 +21,8 @@ struct engine_result {
 };
 
 // One running engine. Every wait has a deadline, so that a hang fails a test instead of
-// blocking it; a process still running when the object goes is killed.
+// blocking it; a process still running when the object goes is killed. The engine runs in a
+// process group of its own, so that an interrupt from the terminal reaches the driver alone.
 class engine_process {
 public:
     explicit engine_process(const std::string& path);
@@ -37,6 +38,13 @@ public:
     bool next_line(std::string& line, std::chrono::milliseconds timeout);
     // Ends the engine's input.
     void close_input();
+    // Why the engine could not be started or watched, empty while all goes well.
+    const std::string& failure() const { return result_.failure; }
+    // Output read but not yet taken by next_line, and standard error so far.
+    const std::string& unread_output() const { return result_.out; }
+    const std::string& error_output() const { return result_.err; }
+    // The engine has closed its standard output (it ended, or will write no more).
+    bool output_closed() const { return out_ < 0; }
     // Waits for the engine to end and returns what it wrote that no next_line took.
     engine_result finish(std::chrono::milliseconds timeout);
 

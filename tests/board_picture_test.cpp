@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "tests/support/board_picture.h"
+#include "tests/support/run_snapshot.h"
 
 namespace novra_test {
 namespace {
@@ -54,6 +55,25 @@ TEST(BoardPicture, BoardFromRowsMarksTheQSquares) {
     EXPECT_EQ(board.height, 2);
     EXPECT_EQ(board.marked, (square_list{{2, 0}, {3, 1}}));
     EXPECT_EQ(rows_of(board), (std::vector<std::string>{"X____", "_O#_~"}));
+}
+
+TEST(BoardPicture, BothWaysOfDrawingGiveTheSameBoard) {
+    const std::vector<std::string> rows = {"X_O~.", "_#Q_X", "OX__O"};
+    picture_board by_set_symbol(rows);
+    picture_board by_constructor(rows, drawn_by::constructor);
+    EXPECT_EQ(first_difference(by_constructor, by_set_symbol), "");
+    EXPECT_EQ(first_difference(whole_scan_of(by_set_symbol), snapshot(by_set_symbol), 5), "");
+    EXPECT_EQ(by_constructor.marked, (square_list{{2, 1}}));
+    EXPECT_EQ(by_set_symbol.marked, by_constructor.marked);
+}
+
+TEST(BoardPicture, RowsWithARowPictureKeepItsHolesAndEdges) {
+    EXPECT_EQ(rows_with_row(4, 3, "X~O|", layout_of(3), {1, 1}),
+              (std::vector<std::string>{"____", "_X~O", "____"}));
+    EXPECT_EQ(rows_with_row(3, 3, "XO~", layout_of(5), {2, 0}),
+              (std::vector<std::string>{"__X", "__O", "__~"}));
+    EXPECT_THROW(rows_with_row(4, 3, "X~O|", layout_of(7), {3, 1}), std::invalid_argument);
+    EXPECT_THROW(rows_with_row(4, 3, "X?O", layout_of(3), {0, 0}), std::invalid_argument);
 }
 
 }  // namespace

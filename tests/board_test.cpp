@@ -9,7 +9,8 @@
 
 #include "board/board.h"
 #include "protocol/reply.h"
-#include "tests/support/boards.h"
+#include "tests/support/board_picture.h"
+#include "tests/support/run_snapshot.h"
 
 namespace {
 
@@ -171,8 +172,7 @@ TEST(PlaceStone, SquaresOfATwentyByFifteenBoard) {
     };
     for (const square_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "square " << c.x << "," << c.y);
-        owned_board board;
-        novra_test::empty_board(board, 20, 15);
+        novra_test::picture_board board(20, 15);
         std::ostringstream out;
         int result;
         {
@@ -212,8 +212,7 @@ TEST(PlaceStone, RepliesForEveryFlagPair) {
     for (const reply_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "free " << c.free_square << " echo " << c.echo
                                         << " report " << c.report_errors);
-        owned_board board;
-        novra_test::empty_board(board, 15, 15);
+        novra_test::picture_board board(15, 15);
         if (!c.free_square) at(board, 7, 11).set_symbol('O');
         std::ostringstream out;
         novra::scoped_reply_stream replies(out);
@@ -225,8 +224,7 @@ TEST(PlaceStone, RepliesForEveryFlagPair) {
 }
 
 TEST(PlaceStone, EchoOfTheCentreAndOfTheLastSquare) {
-    owned_board board;
-    novra_test::empty_board(board, 15, 15);
+    novra_test::picture_board board(15, 15);
     std::ostringstream out;
     novra::scoped_reply_stream replies(out);
     EXPECT_EQ(place_stone(board.grid, 15, 15, 7, 7, 'X', true, false), 1);
@@ -239,8 +237,7 @@ TEST(PlaceStone, TakenSquaresKeepTheirSymbol) {
     for (char there : {'X', 'O', '#'})
         for (char put : {'X', 'O', '#'}) {
             SCOPED_TRACE(testing::Message() << "'" << put << "' on '" << there << "'");
-            owned_board board;
-            novra_test::empty_board(board, 9, 9);
+            novra_test::picture_board board(9, 9);
             ASSERT_EQ(place_stone(board.grid, 9, 9, 4, 2, there, false, false), 1);
             const auto before = snapshot(board);
             std::ostringstream out;
@@ -253,8 +250,7 @@ TEST(PlaceStone, TakenSquaresKeepTheirSymbol) {
 
 // After every accepted stone the whole board's run data match the stones.
 TEST(PlaceStone, RunsAreCurrentAfterEveryStone) {
-    owned_board board;
-    novra_test::empty_board(board, 11, 8);
+    novra_test::picture_board board(11, 8);
     const int moves[][2] = {{5, 4}, {6, 4}, {4, 4}, {5, 5}, {0, 0}, {10, 7}, {5, 3}, {7, 4},
                             {3, 4}, {6, 5}, {4, 3}, {2, 4}, {5, 6}, {1, 1}, {9, 6}};
     const char symbols[] = {'X', 'O', '#'};

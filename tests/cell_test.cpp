@@ -10,15 +10,17 @@
 
 #include "board/board.h"
 #include "board/cell.h"
-#include "tests/support/boards.h"
+#include "tests/support/board_picture.h"
+#include "tests/support/run_snapshot.h"
 
 namespace {
 
 using namespace Tarvane;
 using novra_test::at;
 using novra_test::cell_runs;
-using novra_test::empty_board;
+using novra_test::drawn_by;
 using novra_test::first_difference;
+using novra_test::picture_board;
 using novra_test::snapshot;
 using novra_test::whole_scan_of;
 
@@ -58,40 +60,21 @@ run run_of_picture(const std::string& picture, int d, laid_by how) {
     const int x0 = start(dx, width);
     const int y0 = start(dy, height);
 
-    std::vector<std::string> rows(height, std::string(width, '_'));
-    for (int i = 0; i < length; ++i) {
-        const char c = picture[i];
-        if (c == '|') break;
-        const int x = x0 + i * dx;
-        const int y = y0 + i * dy;
-        if (x < 0 || x >= width || y < 0 || y >= height) {
-            ADD_FAILURE() << "picture " << picture << " leaves the board";
+    const std::vector<std::string> rows =
+        novra_test::rows_with_row(width, height, picture, novra_test::layout_of(d), {x0, y0});
+    auto first_runs = [&](const picture_board& board) -> run {
+        const cell* first = board.grid[slot_of(x0, y0)];
+        if (first == nullptr) {
+            ADD_FAILURE() << "picture " << picture << " starts on a hole";
             return {-9, -9};
         }
-        rows[y][x] = c;
-    }
-    owned_board board;
-    if (how == laid_by::constructor) {
-        novra_test::draw_board(board, rows);
-    } else {
-        scoped_rescan_mode mode(how == laid_by::incremental_set_symbol
-                                    ? rescan_mode::lines_through_square
-                                    : rescan_mode::whole_board);
-        std::vector<std::string> blank = rows;
-        for (std::string& row : blank)
-            for (char& c : row)
-                if (c != '~') c = '_';
-        novra_test::draw_board(board, blank);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (rows[y][x] != '_' && rows[y][x] != '~') at(board, x, y).set_symbol(rows[y][x]);
-    }
-    const cell* first = board.grid[slot_of(x0, y0)];
-    if (first == nullptr) {
-        ADD_FAILURE() << "picture " << picture << " starts on a hole";
-        return {-9, -9};
-    }
-    return runs_of(*first, d);
+        return runs_of(*first, d);
+    };
+    if (how == laid_by::constructor) return first_runs(picture_board(rows, drawn_by::constructor));
+    scoped_rescan_mode mode(how == laid_by::incremental_set_symbol
+                                ? rescan_mode::lines_through_square
+                                : rescan_mode::whole_board);
+    return first_runs(picture_board(rows, drawn_by::set_symbol));
 }
 
 struct picture_case {
@@ -163,8 +146,7 @@ TEST(CellRuns, PicturesInEveryDirectionAndEveryWayOfLaying) {
 // On an empty board every cell sees the empty squares up to the edge, or the edge at once.
 TEST(CellRuns, EmptyBoardsOfSeveralShapes) {
     for (const auto& size : {std::pair{10, 10}, {5, 5}, {5, 12}, {17, 6}, {100, 100}}) {
-        owned_board board;
-        empty_board(board, size.first, size.second);
+        picture_board board(size.first, size.second);
         for (int x = 0; x < board.width; ++x)
             for (int y = 0; y < board.height; ++y)
                 for (int d = 0; d < direction_count; ++d) {
@@ -182,8 +164,7 @@ TEST(CellRuns, EmptyBoardsOfSeveralShapes) {
 }
 
 TEST(CellRuns, CornersOfTenByTen) {
-    owned_board board;
-    empty_board(board, 10, 10);
+    picture_board board(10, 10);
     const cell& c = at(board, 0, 0);
     for (int d : {0, 1, 2, 6, 7}) EXPECT_EQ(runs_of(c, d), (run{0, 1})) << "direction " << d;
     for (int d : {3, 4, 5}) EXPECT_EQ(runs_of(c, d), (run{9, 2})) << "direction " << d;
@@ -204,10 +185,9 @@ TEST(CellRuns, CornersOfTenByTen) {
 
 // A slot inside the board without a cell reads as missing_cell and blocks like the edge.
 TEST(CellRuns, MissingSlotBlocksLikeTheEdge) {
-    owned_board board;
     std::vector<std::string> rows(10, std::string(10, '_'));
     rows[5][5] = '~';
-    novra_test::draw_board(board, rows);
+    picture_board board(rows);
 
     EXPECT_EQ(&at(board, 4, 5).neighbour(3), &missing_cell);
     EXPECT_EQ(&at(board, 4, 4).neighbour(4), &missing_cell);
@@ -230,18 +210,19 @@ TEST(CellRuns, MissingSlotBlocksLikeTheEdge) {
 TEST(CellRuns, SetAndTakeBackRestoresEveryCell) {
     for (rescan_mode mode : {rescan_mode::lines_through_square, rescan_mode::whole_board}) {
         scoped_rescan_mode scoped(mode);
-        owned_board board;
-        novra_test::draw_board(board, {
-                                          "__X_____O___",
-                                          "__XX___O____",
-                                          "____#_______",
-                                          "_O__X_X_____",
-                                          "_____XOOO_X_",
-                                          "______X_____",
-                                          "#___________",
-                                          "_______XX_O_",
-                                          "___O________",
-                                      });
+        picture_board board(
+            {
+                "__X_____O___",
+                "__XX___O____",
+                "____#_______",
+                "_O__X_X_____",
+                "_____XOOO_X_",
+                "______X_____",
+                "#___________",
+                "_______XX_O_",
+                "___O________",
+            },
+            drawn_by::constructor);
         const std::vector<cell_runs> before = snapshot(board);
         for (int y = 0; y < board.height; ++y)
             for (int x = 0; x < board.width; ++x) {
@@ -267,16 +248,17 @@ bool on_lines_through(int x, int y, int qx, int qy) {
 TEST(CellRuns, CellsOffTheFourLinesKeepTheirRuns) {
     for (rescan_mode mode : {rescan_mode::lines_through_square, rescan_mode::whole_board}) {
         scoped_rescan_mode scoped(mode);
-        owned_board board;
-        novra_test::draw_board(board, {
-                                          "__X______",
-                                          "___O___#_",
-                                          "_________",
-                                          "_X__X__O_",
-                                          "____OX___",
-                                          "_________",
-                                          "__#____X_",
-                                      });
+        picture_board board(
+            {
+                "__X______",
+                "___O___#_",
+                "_________",
+                "_X__X__O_",
+                "____OX___",
+                "_________",
+                "__#____X_",
+            },
+            drawn_by::constructor);
         for (int qy = 0; qy < board.height; ++qy)
             for (int qx = 0; qx < board.width; ++qx) {
                 cell& q = at(board, qx, qy);
@@ -434,8 +416,7 @@ TEST(Cell, TheTextOfTheTenByTenRefusal) {
 }
 
 TEST(Cell, RescanOfACellOffItsBoardRaises) {
-    owned_board board;
-    empty_board(board, 10, 10);
+    picture_board board(10, 10);
     cell& c = at(board, 4, 6);
     c.x = 12;
     try {
@@ -511,8 +492,7 @@ TEST(Cell, SentinelsAndTheDefaultConstructor) {
 }
 
 TEST(Cell, NeighboursAndDirectionsOutsideTheRange) {
-    owned_board board;
-    empty_board(board, 10, 7);
+    picture_board board(10, 7);
     const cell& c = at(board, 5, 3);
     for (int d = 0; d < direction_count; ++d)
         EXPECT_EQ(&c.neighbour(d), &at(board, 5 + dx_of[d], 3 + dy_of[d])) << "direction " << d;
@@ -527,8 +507,7 @@ TEST(Cell, NeighboursAndDirectionsOutsideTheRange) {
 
 // The bounds of a neighbour are the asking cell's own, not whatever the grid holds beyond.
 TEST(Cell, NeighbourBoundsAreTheCellsOwnBoard) {
-    owned_board board;
-    empty_board(board, 5, 5);
+    picture_board board(5, 5);
     cell stray(board.grid, 6, 6, 5, 0, 'X');  // registered past the 5x5 board's edge
     EXPECT_EQ(&at(board, 4, 0).neighbour(3), &outside_cell);
     board.grid[slot_of(5, 0)] = nullptr;

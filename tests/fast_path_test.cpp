@@ -14,7 +14,7 @@
 #include "engine/rank.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
-#include "tests/support/boards.h"
+#include "tests/support/board_picture.h"
 
 namespace {
 
@@ -22,13 +22,14 @@ using namespace Tarvane;
 using namespace novra;
 
 struct position {
-    owned_board board;
+    position(int width, int height) : board(width, height) {}
+    novra_test::picture_board board;
     std::string description;
 };
 
 // Random stones of the three owners; dense ones make fours, fives and longer lines.
-void fill_randomly(position& p, std::mt19937& rng, int width, int height, int stones) {
-    novra_test::empty_board(p.board, width, height);
+void fill_randomly(position& p, std::mt19937& rng, int stones) {
+    const int width = p.board.width, height = p.board.height;
     std::ostringstream log;
     log << width << "x" << height << ":";
     std::discrete_distribution<int> owner({45, 45, 10});
@@ -93,10 +94,10 @@ TEST(FastPath, GradesEveryCandidateLikeTheTrialBoards) {
     std::mt19937 rng(20261220);
     std::uniform_int_distribution<int> side(5, 16);
     for (int round = 0; round < 120; ++round) {
-        position p;
         const int width = side(rng), height = side(rng);
         const int stones = std::uniform_int_distribution<int>(0, width * height / 2)(rng);
-        fill_randomly(p, rng, width, height, stones);
+        position p(width, height);
+        fill_randomly(p, rng, stones);
         candidate_grades fast, literal;
         grade_candidates_fast(p.board.grid, width, height, 'X', 'O', fast);
         literal_grades(p.board.grid, width, height, literal);
@@ -125,10 +126,10 @@ TEST(FastPath, ImmediateSquaresMatchTheWholeBoardSearch) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> side(5, 20);
     for (int round = 0; round < 300; ++round) {
-        position p;
         const int width = side(rng), height = side(rng);
         const int stones = std::uniform_int_distribution<int>(0, width * height * 2 / 3)(rng);
-        fill_randomly(p, rng, width, height, stones);
+        position p(width, height);
+        fill_randomly(p, rng, stones);
         for (const auto& [own, opp] : {std::pair{'X', 'O'}, {'O', 'X'}}) {
             ASSERT_EQ(immediate_squares_fast(p.board.grid, width, height, own, opp),
                       immediate_squares(p.board.grid, width, height, own, opp))

@@ -15,8 +15,12 @@ using Tarvane::slot_of;
 
 namespace {
 
+bool on_board(int width, int height, square at) {
+    return at.x >= 0 && at.x < width && at.y >= 0 && at.y < height;
+}
+
 bool on_board(const owned_board& board, square at) {
-    return at.x >= 0 && at.x < board.width && at.y >= 0 && at.y < board.height;
+    return on_board(board.width, board.height, at);
 }
 
 // The symbol a picture character stands for; false for a character no picture uses.
@@ -62,12 +66,17 @@ std::pair<int, int> inside_score(const owned_board& board, square at) {
 
 // Whether the picture fits with its first character on `first`: edges off the board, every
 // other character on it.
-bool fits(const owned_board& board, const std::string& drawn, int direction, square first) {
+bool fits(int width, int height, const std::string& drawn, int direction, square first) {
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         const bool edge = drawn[i] == '|';
-        if (edge == on_board(board, step(first, direction, static_cast<int>(i)))) return false;
+        if (edge == on_board(width, height, step(first, direction, static_cast<int>(i))))
+            return false;
     }
     return true;
+}
+
+bool fits(const owned_board& board, const std::string& drawn, int direction, square first) {
+    return fits(board.width, board.height, drawn, direction, first);
 }
 
 }  // namespace
@@ -79,31 +88,37 @@ picture_board::picture_board(int width, int height) {
     Tarvane::rescan_board(grid, width, height);
 }
 
-picture_board::picture_board(const std::vector<std::string>& rows) {
+picture_board::picture_board(const std::vector<std::string>& rows, drawn_by how) {
     if (rows.empty()) throw std::invalid_argument("a board picture needs a row");
     height = static_cast<int>(rows.size());
     width = static_cast<int>(rows.front().size());
     for (const std::string& row : rows)
         if (static_cast<int>(row.size()) != width)
             throw std::invalid_argument("rows of a board picture differ in length: " + row);
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y)
-            if (rows[y][x] != '~') new cell(grid, width, height, x, y, ' ');
-    Tarvane::rescan_board(grid, width, height);
+    // The symbols first: drawn by the constructor, each cell is built holding its own.
+    std::vector<std::string> symbols = rows;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const char drawn = rows[y][x];
-            char symbol = ' ';
             if (drawn == '~' || drawn == ' ') continue;
-            if (!symbol_of(drawn, symbol))
+            if (!symbol_of(drawn, symbols[y][x]))
                 throw std::invalid_argument(std::string("not a board picture character: ") + drawn);
             if (drawn == 'Q') marked.push_back({x, y});
-            if (symbol != ' ') put(*this, {x, y}, symbol);
         }
+    const bool by_constructor = how == drawn_by::constructor;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (rows[y][x] != '~')
+                new cell(grid, width, height, x, y, by_constructor ? symbols[y][x] : ' ');
+    Tarvane::rescan_board(grid, width, height);
+    if (by_constructor) return;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (rows[y][x] != '~' && symbols[y][x] != ' ') put(*this, {x, y}, symbols[y][x]);
 }
 
-picture_board board_from_rows(const std::vector<std::string>& rows) {
-    return picture_board(rows);
+picture_board board_from_rows(const std::vector<std::string>& rows, drawn_by how) {
+    return picture_board(rows, how);
 }
 
 std::ostream& operator<<(std::ostream& out, line_layout layout) {
@@ -168,6 +183,29 @@ square lay_row(owned_board& board, std::string_view picture, line_layout layout)
     if (!found) throw std::invalid_argument("the row picture fits nowhere: " + drawn);
     return lay_row_at(board, picture, layout, best);
 }
+
+std::vector<std::string> rows_with_row(int width, int height, std::string_view picture,
+                                       line_layout layout, square first) {
+    const std::string drawn = squares_of(picture);
+    const int direction = layout.direction();
+    char unused = ' ';
+    for (char c : drawn)
+        if (c != '|' && c != '~' && !symbol_of(c, unused))
+            throw std::invalid_argument("not a row picture character in " + drawn);
+    if (!fits(width, height, drawn, direction, first))
+        throw std::invalid_argument("the row picture does not fit there: " + drawn);
+    std::vector<std::string> rows(height, std::string(width, '_'));
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i] == '|') continue;
+        const square at = step(first, direction, static_cast<int>(i));
+        rows[at.y][at.x] = drawn[i];
+    }
+    return rows;
+}
+
+line_layout layout_of(int direction) { return {direction % 4, direction >= 4}; }
+
+cell& at(owned_board& board, int x, int y) { return *board.grid[slot_of(x, y)]; }
 
 void put(owned_board& board, square at, char symbol) {
     board.grid[slot_of(at.x, at.y)]->set_symbol(symbol);

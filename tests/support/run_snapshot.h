@@ -1,8 +1,5 @@
-// Small helpers shared by the board tests: boards drawn from pictures, snapshots of run data
-// and their comparison.
+// Snapshots of the run data of a board and their comparison, for the board tests.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
@@ -10,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/cell.h"
+#include "tests/support/board_picture.h"
 
 namespace novra_test {
 
@@ -17,29 +15,6 @@ using Tarvane::cell;
 using Tarvane::cell_grid;
 using Tarvane::owned_board;
 using Tarvane::slot_of;
-
-// A board whose squares hold the given symbols, rows listed top to bottom (y = 0 first) and
-// one character per column: '_' or ' ' empty, '~' a slot left without a cell, anything else
-// the symbol itself. The cells are scanned once every one of them exists.
-inline void draw_board(owned_board& board, const std::vector<std::string>& rows) {
-    board.height = static_cast<int>(rows.size());
-    board.width = static_cast<int>(rows.front().size());
-    for (int x = 0; x < board.width; ++x)
-        for (int y = 0; y < board.height; ++y) {
-            const char c = rows[y][x];
-            if (c == '~') continue;
-            new cell(board.grid, board.width, board.height, x, y, c == '_' ? ' ' : c);
-        }
-    Tarvane::rescan_board(board.grid, board.width, board.height);
-}
-
-// An empty board of the given size, scanned.
-inline void empty_board(owned_board& board, int width, int height) {
-    board.width = width;
-    board.height = height;
-    Tarvane::build_board(board.grid, width, height);
-    Tarvane::rescan_board(board.grid, width, height);
-}
 
 struct cell_runs {
     bool present = false;
@@ -90,14 +65,7 @@ inline std::string first_difference(const std::vector<cell_runs>& expected,
 // The run data every cell of `board` would have after a scan of the whole board as it stands,
 // computed on a separate copy of its symbols and holes.
 inline std::vector<cell_runs> whole_scan_of(const owned_board& board) {
-    owned_board copy;
-    copy.width = board.width;
-    copy.height = board.height;
-    for (int x = 0; x < board.width; ++x)
-        for (int y = 0; y < board.height; ++y)
-            if (const cell* c = board.grid[slot_of(x, y)])
-                new cell(copy.grid, copy.width, copy.height, x, y, c->symbol);
-    Tarvane::rescan_board(copy.grid, copy.width, copy.height);
+    picture_board copy(rows_of(board), drawn_by::constructor);
     return snapshot(copy);
 }
 
@@ -124,7 +92,5 @@ inline std::string first_difference(const owned_board& expected, const owned_boa
         }
     return "";
 }
-
-inline cell& at(owned_board& board, int x, int y) { return *board.grid[slot_of(x, y)]; }
 
 }  // namespace novra_test

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -11,10 +10,12 @@
 
 #include "protocol/command.h"
 #include "protocol/reply.h"
+#include "tests/support/printable.h"
 
 namespace {
 
 using novra::command_words;
+using novra_test::printable;
 
 struct split_case {
     std::string line;
@@ -91,20 +92,6 @@ const split_case split_cases[] = {
     {std::string("TURN 3\0,4", 9), "TURN", "3", "", 3, 0, 0},
     {std::string("\0ABOUT", 6), "", "", "", 0, 0, 0},
 };
-
-std::string printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
-            out += buffer;
-        }
-    }
-    return out;
-}
 
 void expect_split(const std::string& line, const command_words& w, const std::string& first,
                   const std::string& second, const std::string& third, int n1, int n2, int n3) {

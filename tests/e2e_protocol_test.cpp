@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "tests/support/engine_pipe.h"
+#include "tests/support/printable.h"
 
 namespace {
 
 const std::string identity =
     R"(name="NOVRA", author="Velkor", version="1.12", country="International", email="novra@example.org")";
 
+using novra_test::printable;
 using square = std::pair<int, int>;
 
 // One expected reply line, or a marker that the board was cleared.
@@ -151,21 +153,6 @@ const transcript transcripts[] = {
     {"input_ends_inside_a_list", "BOARD\n1,1,1\n", {}},
     {"input_ends_after_board", "BOARD\n", {}},
 };
-
-std::string printable(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\0')
-            out += "\\0";
-        else
-            out += c;
-    }
-    return out;
-}
 
 bool parse_square(const std::string& text, square& s) {
     std::size_t comma = text.find(',');

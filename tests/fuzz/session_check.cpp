@@ -8,6 +8,7 @@
 
 #include "protocol/command.h"
 #include "protocol/session.h"
+#include "tests/support/printable.h"
 
 namespace novra::checks {
 
@@ -164,24 +165,10 @@ std::size_t cut_point(std::string_view input, long budget) {
     }
 }
 
-// Bytes as they can be read in a report: control and high bytes as \xNN, long text cut.
-std::string printable(std::string_view text) {
-    constexpr std::size_t shown_length = 40;
-    std::string shown;
-    for (char c : text.substr(0, shown_length)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7f) {
-            shown += c;
-        } else {
-            static const char hex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += hex[u >> 4];
-            shown += hex[u & 15];
-        }
-    }
-    if (text.size() > shown_length) shown += "...";
-    return shown;
-}
+// A report shows the first bytes of a line.
+constexpr std::size_t shown_length = 40;
+
+std::string shown(std::string_view text) { return novra_test::printable(text, shown_length); }
 
 // ---- the replies ---------------------------------------------------------------------------
 
@@ -206,11 +193,11 @@ public:
     void expect(std::string_view text, const std::string& why) {
         if (failed()) return;
         if (next_ >= lines_.size()) {
-            fail("missing \"" + printable(text) + "\" for " + why);
+            fail("missing \"" + shown(text) + "\" for " + why);
             return;
         }
         if (lines_[next_] != text) {
-            fail("\"" + printable(lines_[next_]) + "\" where \"" + printable(text) +
+            fail("\"" + shown(lines_[next_]) + "\" where \"" + shown(text) +
                  "\" was due for " + why);
             return;
         }
@@ -228,7 +215,7 @@ public:
         int x = 0;
         int y = 0;
         if (!parse_square(reply, x, y)) {
-            fail("\"" + printable(reply) + "\" where a move was due for " + why);
+            fail("\"" + shown(reply) + "\" where a move was due for " + why);
             return;
         }
         if (!board.free(x, y)) {
@@ -244,9 +231,9 @@ public:
     void expect_end(const std::string& why) {
         if (failed()) return;
         if (next_ < lines_.size())
-            fail("\"" + printable(lines_[next_]) + "\" after " + why + ", where nothing was due");
+            fail("\"" + shown(lines_[next_]) + "\" after " + why + ", where nothing was due");
         else if (!unterminated_.empty())
-            fail("unterminated output \"" + printable(unterminated_) + "\"");
+            fail("unterminated output \"" + shown(unterminated_) + "\"");
     }
 
 private:
@@ -276,7 +263,7 @@ private:
 };
 
 std::string describe(std::size_t line_number, const std::string& line) {
-    return "input line " + std::to_string(line_number) + " \"" + printable(line) + "\"";
+    return "input line " + std::to_string(line_number) + " \"" + shown(line) + "\"";
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
 #include "tests/support/printable.h"
 
 namespace {
 
-const std::string identity =
-    R"(name="NOVRA", author="Velkor", version="1.12", country="International", email="novra@example.org")";
+const std::string identity(novra::identity_line);
 
 using novra_test::printable;
 using square = std::pair<int, int>;

@@ -34,7 +34,7 @@ TEST(FuzzCorpus, EverySessionGetsOnlyRepliesTheEngineMayWrite) {
 struct reply_case {
     const char* name;
     const char* input;
-    const char* output;
+    std::string output;
 };
 
 // Outputs an engine may write: a move is free in its square, fixed replies are not.
@@ -49,8 +49,7 @@ const reply_case accepted[] = {
     {"position list", "BOARD\n1,1,1\n1,1,2\n9,9,3\n10,0,1\nEND\nDONE\n",
      "ERROR bad coordinates\nERROR bad coordinates\n2,2\n"},
     {"BEGIN on a taken centre says nothing", "START 5\nTURN 2,2\nBEGIN\nABOUT\n",
-     "OK\n0,0\nname=\"NOVRA\", author=\"Velkor\", version=\"1.12\", country=\"International\", "
-     "email=\"novra@example.org\"\n"},
+     "OK\n0,0\n" + std::string(novra::identity_line) + "\n"},
     {"unknown words", "start 10\n\nDONE\n3,4,1\nINFO x\n",
      "UNKNOWN command start\nUNKNOWN command \nUNKNOWN command DONE\nUNKNOWN command \n"},
     {"input ends inside a list", "BOARD\n1,1,7\n", ""},

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
 
 namespace {
@@ -29,9 +30,6 @@ using steady = std::chrono::steady_clock;
 volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void on_interrupt(int) { interrupted = 1; }
-
-constexpr std::string_view identity =
-    R"(name="NOVRA", author="Velkor", version="1.12", country="International", email="novra@example.org")";
 
 struct options {
     std::string engine = NOVRA_ENGINE_PATH;
@@ -299,7 +297,7 @@ private:
         for (int i = 0; i < 2; ++i) {
             if (game == 1 || rng_.one_in(10)) {
                 if (!send(i, "ABOUT\n") ||
-                    !expect_line(i, std::string(identity), problem))
+                    !expect_line(i, std::string(novra::identity_line), problem))
                     return fail(game, "engine " + std::to_string(i + 1) + " ABOUT", problem);
             }
             if (!send(i, setup + info_lines()) || !expect_line(i, "OK", problem))

@@ -4,15 +4,12 @@
 #include <array>
 
 #include "board/board.h"
+#include "engine/engine_path.h"
 #include "engine/pattern.h"
 
 namespace novra {
 
 constexpr int immediate_spec_count = 14;
-
-// The whole-board design (every change rescans the board, every candidate runs 21 whole-board
-// searches) stays as the reference; the fast path gives the same replies.
-enum class engine_path { fast, literal };
 
 // Complete an own five down to stopping the opponent's four, searched in row order.
 std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp);

@@ -52,7 +52,7 @@ void literal_grades(const cell_grid& board, int width, int height, candidate_gra
     owned_board trial_own;
     owned_board trial_opp;
     build_trial_boards(board, width, height, trial_own, trial_opp);
-    scoped_rescan_mode whole(rescan_mode::whole_board);
+    scoped_engine_path whole(engine_path::literal);
     grade_candidates(board, trial_own.grid, trial_opp.grid, width, height, 'X', 'O', grades);
 }
 

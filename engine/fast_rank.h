@@ -3,8 +3,8 @@
 // the live symbols taken once per reply.
 #pragma once
 
-#include "engine/line_window.h"
-#include "engine/rank.h"
+#include "engine/candidates.h"
+#include "engine/line_tally.h"
 
 namespace novra {
 

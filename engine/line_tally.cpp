@@ -1,4 +1,4 @@
-#include "engine/line_window.h"
+#include "engine/line_tally.h"
 
 namespace novra {
 
@@ -54,33 +54,7 @@ axis_view view_for(const side_shape& a, const side_shape& b, char s) {
     return {m + t, m > 0 && t > 0, passing_levels(a, b, s)};
 }
 
-void mark_near_stones(symbol_board& board) {
-    board.near.assign(board.cells.size(), 0);
-    for (int y = 0; y < board.height; ++y)
-        for (int x = 0; x < board.width; ++x) {
-            const int at = board.index(x, y);
-            if (!is_stone(board[at])) continue;
-            for (int d = 0; d < direction_count; ++d) {
-                const int next = at + board.step[d];
-                board.near[next] |= next_to_stone | within_two_steps;
-                if (board[next] != frame) board.near[next + board.step[d]] |= within_two_steps;
-            }
-        }
-}
-
 }  // namespace
-
-void load_symbols(const cell_grid& grid, int width, int height, symbol_board& board) {
-    board.width = width;
-    board.height = height;
-    board.stride = width + 2;
-    board.cells.assign(static_cast<std::size_t>(board.stride) * (height + 2), frame);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) board[board.index(x, y)] = grid[slot_of(x, y)]->symbol;
-    for (int d = 0; d < direction_count; ++d)
-        board.step[d] = (step_y(0, d)) * board.stride + step_x(0, d);
-    mark_near_stones(board);
-}
 
 std::array<compiled_search, graded_search_count> graded_searches(char own, char opp) {
     std::array<compiled_search, graded_search_count> searches{};
@@ -116,7 +90,7 @@ void tally_board(const symbol_board& board,
     for (int y = 0; y < board.height; ++y)
         for (int x = 0; x < board.width; ++x) {
             const int at = board.index(x, y);
-            if (board[at] != empty || (board.near[at] & next_to_stone) == 0) continue;
+            if (board[at] != empty || !board.points[at].next_to_stone) continue;
             for (int k = 0; k < axis_count; ++k) tally_axis(board, at, k, searches, +1, tally);
         }
 }

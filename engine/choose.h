@@ -1,4 +1,5 @@
-// Move choice: the engine's reply to a position, played on the live board and echoed.
+// Move choice: the engine's reply to a position, played on the live board and echoed. It runs
+// the fast path or the whole-board reference (engine/reference/) as engine_path says.
 #pragma once
 
 #include "board/board.h"

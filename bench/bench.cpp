@@ -32,8 +32,7 @@ struct timed_reply {
 timed_reply answer_once(const bench_position& position, engine_path path) {
     owned_board board;
     set_up(position, board);
-    scoped_rescan_mode scan(path == engine_path::literal ? rescan_mode::whole_board
-                                                         : rescan_mode::lines_through_square);
+    scoped_engine_path scan(path);
     std::ostringstream out;
     scoped_reply_stream capture(out);
     std::srand(1);

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/positions.h"
-#include "engine/evaluate.h"
+#include "engine/tables.h"
 #include "engine/fast_rank.h"
 
 namespace {

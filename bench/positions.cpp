@@ -6,6 +6,7 @@
 
 #include "engine/choose.h"
 #include "engine/fast_rank.h"
+#include "engine/tables.h"
 #include "protocol/reply.h"
 
 namespace novra {

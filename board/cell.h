@@ -1,5 +1,6 @@
 // The board library: cells that know the runs around them, the grid that holds them,
 // the two sentinels and the error record for impossible coordinates.
+// Its own namespace, Tarvane, keeps it apart from the engine: it knows symbols, not players.
 #pragma once
 
 #include <array>

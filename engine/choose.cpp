@@ -4,7 +4,9 @@
 
 #include "board/board.h"
 #include "engine/fast_rank.h"
-#include "engine/rank.h"
+#include "engine/reference/immediate.h"
+#include "engine/reference/rank.h"
+#include "engine/reference/trial_boards.h"
 
 namespace novra {
 
@@ -36,48 +38,6 @@ void play_fallback(cell_grid& board, int width, int height, char own, int last_x
 }
 
 }  // namespace
-
-void build_trial_boards(const cell_grid& live, int width, int height, owned_board& trial_own,
-                        owned_board& trial_opp) {
-    trial_own.width = trial_opp.width = width;
-    trial_own.height = trial_opp.height = height;
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y) {
-            const char symbol = live[slot_of(x, y)]->symbol;
-            new cell(trial_own.grid, width, height, x, y, symbol);
-            new cell(trial_opp.grid, width, height, x, y, symbol);
-        }
-}
-
-square_list immediate_squares(const cell_grid& board, int width, int height, char own,
-                              char opp) {
-    std::vector<int> both_sides;
-    for (const pattern_spec& search : immediate_specs(own, opp)) {
-        square_list found = find_pattern_moves(board, width, height, search, both_sides);
-        if (!found.empty()) return found;
-    }
-    return {};
-}
-
-std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp) {
-    return {{
-        // symbol length contiguous check_level check_all
-        {own, 4, 1, 5, 1},  // 0: own five
-        {own, 5, 1, 5, 1},  // 1: own six
-        {own, 6, 1, 5, 1},  // 2: own seven
-        {own, 7, 1, 5, 1},  // 3: own eight
-        {own, 8, 1, 5, 1},  // 4: own nine
-        {opp, 4, 1, 5, 1},  // 5: stop the opponent's five
-        {opp, 5, 1, 5, 1},  // 6
-        {opp, 6, 1, 5, 1},  // 7
-        {opp, 7, 1, 5, 1},  // 8
-        {opp, 8, 1, 5, 1},  // 9
-        {own, 3, 1, 1, 1},  // 10: own four, open or with one foreign end
-        {own, 3, 1, 3, 0},  // 11: own four between two foreign ends
-        {opp, 3, 1, 1, 1},  // 12: stop the opponent's four
-        {opp, 3, 1, 3, 0},  // 13
-    }};
-}
 
 void play_random_square(cell_grid& board, int width, int height, char own,
                         const square_list& list) {

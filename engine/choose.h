@@ -1,30 +1,12 @@
-// Move choice: the engine's reply to a position, played on the live board and echoed.
+// Move choice: the engine's reply to a position, played on the live board and echoed. It runs
+// the fast path or the whole-board reference (engine/reference/) as engine_path says.
 #pragma once
 
-#include <array>
-
 #include "board/board.h"
+#include "engine/engine_path.h"
 #include "engine/pattern.h"
 
 namespace novra {
-
-constexpr int immediate_spec_count = 14;
-
-// The whole-board design (every change rescans the board, every candidate runs 21 whole-board
-// searches) stays as the reference; the fast path gives the same replies.
-enum class engine_path { fast, literal };
-
-// Complete an own five down to stopping the opponent's four, searched in row order.
-std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp);
-
-// The two scratch boards of one move choice: the live symbols in fresh cells, which hold zero
-// runs until their first set_symbol rescans them.
-void build_trial_boards(const cell_grid& live, int width, int height,
-                        Tarvane::owned_board& trial_own, Tarvane::owned_board& trial_opp);
-
-// The squares of the first immediate search that lists any, by whole-board searches.
-square_list immediate_squares(const cell_grid& board, int width, int height, char own,
-                              char opp);
 
 // Plays entry rand() % n of a non-empty list, drawing again while a stone is refused.
 void play_random_square(cell_grid& board, int width, int height, char own,

@@ -1,6 +1,6 @@
 #include "engine/fast_rank.h"
 
-#include "engine/choose.h"
+#include "engine/tables.h"
 
 namespace novra {
 
@@ -58,7 +58,7 @@ threat_grades fast_grader::grade(int x, int y) {
 
 bool is_candidate_square(const symbol_board& symbols, int x, int y) {
     const int at = symbols.index(x, y);
-    return symbols[at] == ' ' && (symbols.near[at] & within_two_steps) != 0;
+    return symbols[at] == ' ' && symbols.points[at].within_two_steps;
 }
 
 void grade_candidates_fast(const cell_grid& board, symbol_board& symbols, char own, char opp,
@@ -103,7 +103,7 @@ square_list immediate_squares_fast(const cell_grid& board, const symbol_board& s
     for (int y = 0; y < symbols.height; ++y)
         for (int x = 0; x < symbols.width; ++x) {
             const int at = symbols.index(x, y);
-            if (symbols[at] == ' ' && (symbols.near[at] & next_to_stone) != 0)
+            if (symbols[at] == ' ' && symbols.points[at].next_to_stone)
                 near_stones.push_back({x, y});
         }
     square_list found;

@@ -1,10 +1,10 @@
-// The move choice without whole-board work per candidate: the same immediate squares and the
-// same grades as the whole-board searches and the trial boards give, read from a flat copy of
-// the live symbols taken once per reply.
+// Fast path: the move choice without whole-board work per candidate. The same immediate squares
+// and the same grades as the whole-board searches and the trial boards give, read from a flat
+// copy of the live symbols taken once per reply.
 #pragma once
 
-#include "engine/line_window.h"
-#include "engine/rank.h"
+#include "engine/candidates.h"
+#include "engine/line_tally.h"
 
 namespace novra {
 

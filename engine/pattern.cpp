@@ -6,39 +6,8 @@ using namespace Tarvane;
 
 namespace {
 
-constexpr int highest_level = 5;
-
-struct side_class {
-    bool open;
-    bool closed;
-    bool foreign;
-};
-
-side_class classify_side(const cell& q, int d, char s) {
-    const char a = q.neighbour(d).symbol;
-    const int r = q.run_end[d];
-    return {a == ' ' || r == 0, a != ' ' && r == 2, a != ' ' && a != s};
-}
-
-// Whether one side is `first` and the other `second`, in either order.
-template <typename Has, typename Other>
-bool one_and_other(side_class a, side_class b, Has first, Other second) {
-    return (first(a) && second(b)) || (first(b) && second(a));
-}
-
-bool level_passes(int level, side_class a, side_class b) {
-    const auto open = [](side_class c) { return c.open; };
-    const auto closed = [](side_class c) { return c.closed; };
-    const auto foreign = [](side_class c) { return c.foreign; };
-    switch (level) {
-        case 0: return a.open && b.open;
-        case 1: return one_and_other(a, b, foreign, open);
-        case 2: return one_and_other(a, b, closed, open);
-        case 3: return a.foreign && b.foreign;
-        case 4: return one_and_other(a, b, foreign, closed);
-        case 5: return a.closed && b.closed;
-        default: return false;
-    }
+side_class side_of(const cell& q, int d, char s) {
+    return classify_side(q.neighbour(d).symbol, q.run_end[d], s);
 }
 
 // Stones of s touching q in direction d.
@@ -78,12 +47,9 @@ int shift_y(int y, int d, int n) { return y + n * (step_y(y, d) - y); }
 int line_check(const cell_grid& grid, int x, int y, int k, int check_level, int check_all,
                char symbol) {
     const cell& q = *grid[slot_of(x, y)];
-    const side_class a = classify_side(q, k, symbol);
-    const side_class b = classify_side(q, opposite(k), symbol);
-    const int top = check_level < highest_level ? check_level : highest_level;
-    for (int level = check_all == 1 ? 0 : check_level; level <= top; ++level)
-        if (level_passes(level, a, b)) return 1;
-    return 0;
+    const side_class a = side_of(q, k, symbol);
+    const side_class b = side_of(q, opposite(k), symbol);
+    return (passing_levels(a, b) & accepted_levels(check_level, check_all)) != 0 ? 1 : 0;
 }
 
 int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& search) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/cell.h"
+#include "engine/line_levels.h"
 
 namespace novra {
 

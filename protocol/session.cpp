@@ -43,8 +43,7 @@ bool read_position(std::istream& in, owned_board& live, command_words& words) {
 
 int run_session(std::istream& in, std::ostream& out, engine_path path) {
     scoped_reply_stream replies(out);
-    scoped_rescan_mode scan(path == engine_path::literal ? rescan_mode::whole_board
-                                                         : rescan_mode::lines_through_square);
+    scoped_engine_path scan(path);
     owned_board live;
     live.width = start_up_side;
     live.height = start_up_side;

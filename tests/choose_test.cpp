@@ -22,12 +22,6 @@ constexpr engine_path both_paths[] = {engine_path::fast, engine_path::literal};
 
 const char* name_of(engine_path path) { return path == engine_path::fast ? "fast" : "literal"; }
 
-// The literal path runs with whole-board rescans, as a session runs it.
-Tarvane::rescan_mode rescan_of(engine_path path) {
-    return path == engine_path::literal ? Tarvane::rescan_mode::whole_board
-                                        : Tarvane::rescan_mode::lines_through_square;
-}
-
 std::string reply_line(square s) { return std::to_string(s.x) + "," + std::to_string(s.y) + "\n"; }
 
 // What choose_move writes for the position, on a board of its own; checks that the board
@@ -39,7 +33,7 @@ std::string reply_to(const std::vector<std::string>& rows, square last, engine_p
     std::ostringstream out;
     {
         novra::scoped_reply_stream replies(out);
-        Tarvane::scoped_rescan_mode mode(rescan_of(path));
+        novra::scoped_engine_path rescans(path);  // as a session runs the path
         std::srand(seed);
         novra::choose_move(board.grid, board.width, board.height, 'X', 'O', last.x, last.y,
                            path);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/evaluate.h"
+#include "engine/reference/evaluate.h"
 #include "tests/support/board_picture.h"
 
 namespace novra_test {

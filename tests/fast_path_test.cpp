@@ -11,7 +11,9 @@
 #include "board/board.h"
 #include "engine/choose.h"
 #include "engine/fast_rank.h"
-#include "engine/rank.h"
+#include "engine/reference/immediate.h"
+#include "engine/reference/rank.h"
+#include "engine/reference/trial_boards.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
 #include "tests/support/board_picture.h"
@@ -53,7 +55,7 @@ void literal_grades(const cell_grid& board, int width, int height, candidate_gra
     owned_board trial_own;
     owned_board trial_opp;
     build_trial_boards(board, width, height, trial_own, trial_opp);
-    scoped_rescan_mode whole(rescan_mode::whole_board);
+    scoped_engine_path whole(engine_path::literal);
     grade_candidates(board, trial_own.grid, trial_opp.grid, width, height, 'X', 'O', grades);
 }
 

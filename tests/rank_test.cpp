@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/choose.h"
-#include "engine/rank.h"
+#include "engine/reference/rank.h"
+#include "engine/reference/trial_boards.h"
 #include "tests/support/board_picture.h"
 
 namespace novra_test {

@@ -1,37 +1,16 @@
-// Entries of contiguous searches read straight from the symbols along one line. An entry
-// (square Q, axis k) depends only on the cells of Q's line along k: the stones touching Q and
-// at most two squares beyond them. So the entries a trial stone changes all lie on the four
-// lines through it, a few squares from it, and can be counted without any board rescan.
+// Fast path: entries of contiguous searches read straight from the symbols along one line.
+// An entry (square Q, axis k) depends only on the cells of Q's line along k: the stones
+// touching Q and at most two squares beyond them. So the entries a trial stone changes all lie
+// on the four lines through it, a few squares from it, and can be counted without any rescan.
 #pragma once
 
 #include <array>
 #include <vector>
 
-#include "engine/evaluate.h"
+#include "engine/grading.h"
+#include "engine/symbol_board.h"
 
 namespace novra {
-
-// Marks of the squares around the stones, so that whole-board passes skip the open space.
-constexpr unsigned char next_to_stone = 1;     // a stone on one of the eight squares around
-constexpr unsigned char within_two_steps = 2;  // a stone one or two steps away on some line
-
-// A board's symbols in one flat array framed by '!', so that a walk stops at the frame.
-struct symbol_board {
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    std::vector<char> cells;
-    std::vector<unsigned char> near;  // the marks above, as the position stood when loaded
-    std::array<int, Tarvane::direction_count> step{};
-
-    int index(int x, int y) const { return (y + 1) * stride + x + 1; }
-    char operator[](int at) const { return cells[at]; }
-    char& operator[](int at) { return cells[at]; }
-};
-
-void load_symbols(const cell_grid& grid, int width, int height, symbol_board& board);
-
-inline bool is_stone(char c) { return c != ' ' && c != '!'; }
 
 // The contiguous searches of a grading, each with the set of line-check levels it accepts.
 struct compiled_search {

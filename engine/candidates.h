@@ -1,10 +1,10 @@
-// Candidate ranking: every empty square near the stones is tried for both sides, graded, and
-// the best-graded squares are kept.
+// Candidate squares and their selection, for both paths: which empty squares near the stones
+// are tried, the grades recorded for them in scan order, and the two passes that keep the best.
 #pragma once
 
 #include <vector>
 
-#include "engine/evaluate.h"
+#include "engine/grading.h"
 #include "engine/pattern.h"
 
 namespace novra {
@@ -33,14 +33,5 @@ bool is_candidate(const cell_grid& board, int x, int y);
 // The two selection passes: the best attack codes, unless a block code beats them; then the
 // highest block code with the lowest residual code, one running minimum over the whole pass.
 void select_best_squares(const candidate_grades& grades, square_list& best_squares);
-
-// Grades every candidate in scan order by trials with set_symbol on and off both trial boards.
-void grade_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
-                      int width, int height, char own, char opp, candidate_grades& grades);
-
-// Tries every candidate with set_symbol on and off both trial boards and 21 whole-board
-// searches per candidate.
-square_list rank_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
-                            int width, int height, char own, char opp);
 
 }  // namespace novra

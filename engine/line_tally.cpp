@@ -1,6 +1,4 @@
-#include "engine/line_window.h"
-
-#include <algorithm>
+#include "engine/line_tally.h"
 
 namespace novra {
 
@@ -10,7 +8,6 @@ namespace {
 
 constexpr char frame = '!';
 constexpr char empty = ' ';
-constexpr int highest_level = 5;
 
 // What lies on one side of an empty square: the neighbour's symbol, the run of that symbol
 // beginning there (stones only) and what follows the run, coded as the cells store it.
@@ -35,46 +32,13 @@ side_shape look_along(const symbol_board& board, int at, int d) {
     return {c, run, board[p + step] == empty ? 0 : 1};
 }
 
-struct side_class {
-    bool open;
-    bool closed;
-    bool foreign;
-};
-
-side_class classify(const side_shape& side, char s) {
-    return {side.neighbour == empty || side.end == 0, side.neighbour != empty && side.end == 2,
-            side.neighbour != empty && side.neighbour != s};
-}
-
-// Bit L set when line-check level L passes for these two sides.
-unsigned passing_levels(const side_shape& a_shape, const side_shape& b_shape, char s) {
-    const side_class a = classify(a_shape, s);
-    const side_class b = classify(b_shape, s);
-    const bool level[highest_level + 1] = {
-        a.open && b.open,
-        (a.foreign && b.open) || (b.foreign && a.open),
-        (a.closed && b.open) || (b.closed && a.open),
-        a.foreign && b.foreign,
-        (a.foreign && b.closed) || (b.foreign && a.closed),
-        a.closed && b.closed,
-    };
-    unsigned mask = 0;
-    for (int l = 0; l <= highest_level; ++l)
-        if (level[l]) mask |= 1u << l;
-    return mask;
-}
-
-unsigned accepted_levels(const pattern_spec& search) {
-    if (search.check_all == 1) {
-        const int top = std::min(search.check_level, highest_level);
-        return top < 0 ? 0u : (1u << (top + 1)) - 1;
-    }
-    return search.check_level >= 0 && search.check_level <= highest_level ? 1u << search.check_level
-                                                                      : 0u;
+unsigned passing_levels(const side_shape& a, const side_shape& b, char s) {
+    return passing_levels(classify_side(a.neighbour, a.end, s),
+                          classify_side(b.neighbour, b.end, s));
 }
 
 compiled_search compile(const pattern_spec& search) {
-    return {search.symbol, search.length, accepted_levels(search)};
+    return {search.symbol, search.length, accepted_levels(search.check_level, search.check_all)};
 }
 
 // One side's view of the axis for symbol s: its stones touching the square, and the levels.
@@ -90,33 +54,7 @@ axis_view view_for(const side_shape& a, const side_shape& b, char s) {
     return {m + t, m > 0 && t > 0, passing_levels(a, b, s)};
 }
 
-void mark_near_stones(symbol_board& board) {
-    board.near.assign(board.cells.size(), 0);
-    for (int y = 0; y < board.height; ++y)
-        for (int x = 0; x < board.width; ++x) {
-            const int at = board.index(x, y);
-            if (!is_stone(board[at])) continue;
-            for (int d = 0; d < direction_count; ++d) {
-                const int next = at + board.step[d];
-                board.near[next] |= next_to_stone | within_two_steps;
-                if (board[next] != frame) board.near[next + board.step[d]] |= within_two_steps;
-            }
-        }
-}
-
 }  // namespace
-
-void load_symbols(const cell_grid& grid, int width, int height, symbol_board& board) {
-    board.width = width;
-    board.height = height;
-    board.stride = width + 2;
-    board.cells.assign(static_cast<std::size_t>(board.stride) * (height + 2), frame);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) board[board.index(x, y)] = grid[slot_of(x, y)]->symbol;
-    for (int d = 0; d < direction_count; ++d)
-        board.step[d] = (step_y(0, d)) * board.stride + step_x(0, d);
-    mark_near_stones(board);
-}
 
 std::array<compiled_search, graded_search_count> graded_searches(char own, char opp) {
     std::array<compiled_search, graded_search_count> searches{};
@@ -152,7 +90,7 @@ void tally_board(const symbol_board& board,
     for (int y = 0; y < board.height; ++y)
         for (int x = 0; x < board.width; ++x) {
             const int at = board.index(x, y);
-            if (board[at] != empty || (board.near[at] & next_to_stone) == 0) continue;
+            if (board[at] != empty || !board.points[at].next_to_stone) continue;
             for (int k = 0; k < axis_count; ++k) tally_axis(board, at, k, searches, +1, tally);
         }
 }

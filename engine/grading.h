@@ -1,15 +1,15 @@
-// Move evaluation: grading one trial square with three threat codes from the entry counts
-// of 21 pattern searches on the two trial boards.
+// Grading one trial square from the entry counts of its searches: each count becomes a class
+// against its threshold, each class a code of its row (engine/tables.h), and each list of codes
+// one grade by its fold. Both paths count the entries their own way and grade them here.
 #pragma once
 
 #include <array>
+#include <vector>
 
-#include "engine/pattern.h"
+#include "engine/tables.h"
 
 namespace novra {
 
-constexpr int attack_search_count = 11;
-constexpr int opp_search_count = 5;
 constexpr int no_grade = -1;
 
 // Entries of one search, split by their both_sides flag.
@@ -31,10 +31,6 @@ struct threat_grades {
     int residual_code;
 };
 
-// The searches, with the symbol of the side they look for.
-std::array<pattern_spec, attack_search_count> attack_searches(char own);
-std::array<pattern_spec, opp_search_count> opp_searches(char opp);
-
 entry_counts count_entries(const std::vector<int>& both_sides);
 
 // 0, 1 or 2 for a count against threshold T; a search without entries is always 0.
@@ -52,28 +48,8 @@ code_list block_list(const std::array<entry_counts, opp_search_count>& counts);
 code_list residual_list(const std::array<entry_counts, opp_search_count>& counts);
 code_list attack_list(const std::array<entry_counts, attack_search_count>& counts);
 
-// The fold of one list: terminal, upgrades to the top or second code, else the largest code.
-struct fold_parameters {
-    int terminal_code;
-    int top_code;
-    int second_code;
-    std::array<int, 4> line_codes;
-    std::array<int, 2> single_line_codes;
-    std::array<int, 4> shape_codes;
-    std::array<int, 2> single_shape_codes;
-};
-
-extern const fold_parameters attack_fold;
-extern const fold_parameters block_fold;
-extern const fold_parameters residual_fold;
-
 int fold_codes(const code_list& list, const fold_parameters& fold);
 
 threat_grades grade_counts(const search_counts& counts);
-
-// Runs the 21 whole-board searches and writes all three codes.
-void evaluate_move(const cell_grid& trial_own, const cell_grid& trial_opp, int width,
-                   int height, char own, char opp, int& attack_code, int& block_code,
-                   int& residual_code);
 
 }  // namespace novra

@@ -37,8 +37,8 @@ timed_reply answer_once(const bench_position& position, engine_path path) {
     scoped_reply_stream capture(out);
     std::srand(1);
     const auto start = clock_type::now();
-    choose_move(board.grid, board.width, board.height, 'X', 'O', position.last_x,
-                position.last_y, path);
+    choose_move(board.grid, board.width, board.height, 'X', 'O', position.last_x, position.last_y,
+                path);
     const double seconds = seconds_since(start);
     std::string reply = out.str();
     if (!reply.empty() && reply.back() == '\n') reply.pop_back();
@@ -101,9 +101,9 @@ int run_bench(int argc, char** argv) {
         const bool same = fast.reply == literal.reply;
         if (!same) ++disagreements;
         std::printf("%-18s %6zu %9s %9s %12.6f %12.6f %8.0fx %11.3f%s\n", position.name.c_str(),
-                    position.stones.size(), fast.reply.c_str(), literal.reply.c_str(),
-                    fast.seconds, literal.seconds, literal.seconds / fast.seconds,
-                    per_candidate * 1e6, same ? "" : "  DISAGREE");
+                    position.stones.size(), fast.reply.c_str(), literal.reply.c_str(), fast.seconds,
+                    literal.seconds, literal.seconds / fast.seconds, per_candidate * 1e6,
+                    same ? "" : "  DISAGREE");
         std::fflush(stdout);
     }
     std::printf("%-18s %6s %9s %9s %12.6f %12.6f %8.0fx\n", "total", "", "", "", fast_total,

@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/positions.h"
-#include "engine/tables.h"
 #include "engine/fast_rank.h"
+#include "engine/tables.h"
 
 namespace {
 

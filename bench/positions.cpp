@@ -113,12 +113,9 @@ bench_position scattered(const std::string& name, int side, int area, int stones
 
 std::vector<bench_position> bench_positions(bool full) {
     std::vector<bench_position> positions = {
-        self_play("15x15 early", 15, 6, 11),
-        self_play("15x15 mid-game", 15, 30, 12),
-        scattered("15x15 crowded", 15, 15, 120, 13),
-        self_play("20x20 early", 20, 8, 21),
-        self_play("20x20 mid-game", 20, 40, 22),
-        scattered("20x20 crowded", 20, 20, 200, 23),
+        self_play("15x15 early", 15, 6, 11),         self_play("15x15 mid-game", 15, 30, 12),
+        scattered("15x15 crowded", 15, 15, 120, 13), self_play("20x20 early", 20, 8, 21),
+        self_play("20x20 mid-game", 20, 40, 22),     scattered("20x20 crowded", 20, 20, 200, 23),
         {"15x15 cleared", 15, 15, {}, 0, 0, true},
     };
     if (full) {

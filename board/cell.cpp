@@ -62,8 +62,10 @@ void rescan_line_direction(int size, At at, int d) {
 
 void rescan_line(const board_line& line, int k) {
     const int n = line.size;
-    rescan_line_direction(n, [&](int i) { return line.cells[i]; }, k);
-    rescan_line_direction(n, [&](int i) { return line.cells[n - 1 - i]; }, opposite(k));
+    rescan_line_direction(
+        n, [&](int i) { return line.cells[i]; }, k);
+    rescan_line_direction(
+        n, [&](int i) { return line.cells[n - 1 - i]; }, opposite(k));
 }
 
 // Only the cells on the four lines through a changed square can see it, and only along
@@ -165,7 +167,8 @@ void rescan_board_by_lines(cell_grid& grid, int width, int height) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 cell* c = grid[slot_of(x, y)];
-                if (c && is_sentinel(c->neighbour(opposite(k)))) rescan_line(line_through(*c, k), k);
+                if (c && is_sentinel(c->neighbour(opposite(k))))
+                    rescan_line(line_through(*c, k), k);
             }
     grid.has_unscanned = false;
 }

@@ -57,8 +57,8 @@ void choose_move(cell_grid& board, int width, int height, char own, char opp, in
         build_trial_boards(board, width, height, trial_own, trial_opp);
         chosen = immediate_squares(board, width, height, own, opp);
         if (chosen.empty())
-            chosen = rank_candidates(board, trial_own.grid, trial_opp.grid, width, height, own,
-                                     opp);
+            chosen =
+                rank_candidates(board, trial_own.grid, trial_opp.grid, width, height, own, opp);
     } else {
         symbol_board symbols;
         load_symbols(board, width, height, symbols);

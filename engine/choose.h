@@ -9,8 +9,7 @@
 namespace novra {
 
 // Plays entry rand() % n of a non-empty list, drawing again while a stone is refused.
-void play_random_square(cell_grid& board, int width, int height, char own,
-                        const square_list& list);
+void play_random_square(cell_grid& board, int width, int height, char own, const square_list& list);
 
 // Puts at most one stone of `own` on the board and writes it as the reply.
 void choose_move(cell_grid& board, int width, int height, char own, char opp, int last_x,

@@ -11,8 +11,8 @@ namespace {
 // Entries of the searches from `first_search` on, on the four lines through `at`, added with
 // the given sign.
 void tally_lines_through(const symbol_board& board, int at,
-                         const std::array<compiled_search, graded_search_count>& searches,
-                         int sign, search_tally& tally, int first_search = 0) {
+                         const std::array<compiled_search, graded_search_count>& searches, int sign,
+                         search_tally& tally, int first_search = 0) {
     std::array<int, 5> seen{};
     for (int k = 0; k < axis_count; ++k) {
         const int count = squares_seen_from(board, at, k, seen);
@@ -97,8 +97,8 @@ square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols, 
     return best_squares;
 }
 
-square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
-                                   char own, char opp) {
+square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols, char own,
+                                   char opp) {
     square_list near_stones;
     for (int y = 0; y < symbols.height; ++y)
         for (int x = 0; x < symbols.width; ++x) {

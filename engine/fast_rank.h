@@ -35,13 +35,12 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols, char o
 void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,
                            candidate_grades& grades);
 
-square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols, char own,
-                                 char opp);
+square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols, char own, char opp);
 
 // The first immediate search that lists a square, searched only on the squares next to a
 // stone (no other square can match); same entries in the same order as the whole-board scan.
-square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
-                                   char own, char opp);
+square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols, char own,
+                                   char opp);
 square_list immediate_squares_fast(const cell_grid& board, int width, int height, char own,
                                    char opp);
 

@@ -20,9 +20,9 @@ struct entry_counts {
 };
 
 struct search_counts {
-    std::array<entry_counts, opp_search_count> block;     // opponent's searches on trial_opp
-    std::array<entry_counts, opp_search_count> residual;  // opponent's searches on trial_own
-    std::array<entry_counts, attack_search_count> attack; // engine's searches on trial_own
+    std::array<entry_counts, opp_search_count> block;      // opponent's searches on trial_opp
+    std::array<entry_counts, opp_search_count> residual;   // opponent's searches on trial_own
+    std::array<entry_counts, attack_search_count> attack;  // engine's searches on trial_own
 };
 
 struct threat_grades {

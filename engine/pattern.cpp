@@ -30,8 +30,8 @@ bool gap_matches(const cell_grid& grid, const cell& q, int k, char s, int m, int
            u + gap_t.run_len[back] == length;
 }
 
-bool axis_matches(const cell_grid& grid, const cell& q, int k, char s, int length,
-                  int contiguous, int m, int t) {
+bool axis_matches(const cell_grid& grid, const cell& q, int k, char s, int length, int contiguous,
+                  int m, int t) {
     const int u = m + t;
     if (u == length) return contiguous == 1;
     if (u > length) return false;
@@ -57,7 +57,8 @@ int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& s
     const int m = touching_run(q, k, search.symbol);
     const int t = touching_run(q, opposite(k), search.symbol);
     if (!axis_matches(grid, q, k, search.symbol, search.length, search.contiguous, m, t)) return -1;
-    if (line_check(grid, x, y, k, search.check_level, search.check_all, search.symbol) != 1) return -1;
+    if (line_check(grid, x, y, k, search.check_level, search.check_all, search.symbol) != 1)
+        return -1;
     return m > 0 && t > 0 ? 1 : 0;
 }
 

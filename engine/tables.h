@@ -123,9 +123,9 @@ struct fold_parameters {
     int terminal_code;
     int top_code;
     int second_code;
-    std::array<int, 4> line_codes;          // what searches 0-3 add, the terminal code aside
+    std::array<int, 4> line_codes;  // what searches 0-3 add, the terminal code aside
     std::array<int, 2> single_line_codes;
-    std::array<int, 4> shape_codes;         // what search 4 adds
+    std::array<int, 4> shape_codes;  // what search 4 adds
     std::array<int, 2> single_shape_codes;
 };
 

@@ -15,8 +15,8 @@ TEST(BoardPicture, LaysTheRowAlongTheDirectionOfItsLayout) {
         square q;
         square stone;  // the X right after Q in the picture
     } cases[] = {
-        {{3, false}, {0, 7}, {1, 7}},   {{3, true}, {14, 7}, {13, 7}},
-        {{1, false}, {7, 14}, {7, 13}}, {{1, true}, {7, 0}, {7, 1}},
+        {{3, false}, {0, 7}, {1, 7}},     {{3, true}, {14, 7}, {13, 7}},
+        {{1, false}, {7, 14}, {7, 13}},   {{1, true}, {7, 0}, {7, 1}},
         {{0, false}, {14, 14}, {13, 13}}, {{0, true}, {0, 0}, {1, 1}},
         {{2, false}, {0, 14}, {1, 13}},   {{2, true}, {14, 0}, {13, 1}},
     };

@@ -95,8 +95,8 @@ TEST(NewBoard, SizesAcceptedAndRefused) {
             // Nothing changes: not the size, not the cells, not their stones or runs.
             EXPECT_EQ(board.width, 12);
             EXPECT_EQ(board.height, 9);
-            EXPECT_TRUE(std::equal(cells_before.begin(), cells_before.end(),
-                                   board.grid.slots.begin()));
+            EXPECT_TRUE(
+                std::equal(cells_before.begin(), cells_before.end(), board.grid.slots.begin()));
             EXPECT_EQ(at(board, 3, 4).symbol, 'X');
             EXPECT_EQ(at(board, 11, 8).symbol, '#');
             EXPECT_EQ(first_difference(runs_before, snapshot(board), board.width), "");
@@ -166,9 +166,9 @@ struct square_case {
 
 TEST(PlaceStone, SquaresOfATwentyByFifteenBoard) {
     const square_case cases[] = {
-        {19, 14, 1}, {0, 0, 1},   {19, 0, 1},   {0, 14, 1},   {10, 7, 1},
-        {14, 19, 0}, {20, 0, 0},  {0, 15, 0},   {-1, 0, 0},   {0, -1, 0},
-        {-1, 50, 0}, {150, 0, 0}, {0, 150, 0},  {INT_MIN, 0, 0}, {0, INT_MAX, 0},
+        {19, 14, 1}, {0, 0, 1},   {19, 0, 1},  {0, 14, 1},      {10, 7, 1},
+        {14, 19, 0}, {20, 0, 0},  {0, 15, 0},  {-1, 0, 0},      {0, -1, 0},
+        {-1, 50, 0}, {150, 0, 0}, {0, 150, 0}, {INT_MIN, 0, 0}, {0, INT_MAX, 0},
     };
     for (const square_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "square " << c.x << "," << c.y);
@@ -252,7 +252,7 @@ TEST(PlaceStone, TakenSquaresKeepTheirSymbol) {
 TEST(PlaceStone, RunsAreCurrentAfterEveryStone) {
     novra_test::picture_board board(11, 8);
     const int moves[][2] = {{5, 4}, {6, 4}, {4, 4}, {5, 5}, {0, 0}, {10, 7}, {5, 3}, {7, 4},
-                            {3, 4}, {6, 5}, {4, 3}, {2, 4}, {5, 6}, {1, 1}, {9, 6}};
+                            {3, 4}, {6, 5}, {4, 3}, {2, 4}, {5, 6}, {1, 1},  {9, 6}};
     const char symbols[] = {'X', 'O', '#'};
     int i = 0;
     for (const auto& m : moves) {

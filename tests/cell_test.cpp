@@ -127,8 +127,8 @@ std::string with_hole_for_edge(std::string picture) {
 }
 
 TEST(CellRuns, PicturesInEveryDirectionAndEveryWayOfLaying) {
-    for (const laid_by how : {laid_by::constructor, laid_by::incremental_set_symbol,
-                              laid_by::whole_board_set_symbol})
+    for (const laid_by how :
+         {laid_by::constructor, laid_by::incremental_set_symbol, laid_by::whole_board_set_symbol})
         for (const picture_case& c : picture_cases)
             for (int d = 0; d < direction_count; ++d) {
                 SCOPED_TRACE(testing::Message() << "picture " << c.picture << " direction " << d
@@ -330,8 +330,8 @@ TEST(CellRuns, IncrementalSetSymbolMatchesWholeBoardScan) {
             at(mirror, x, y).symbol = symbol;
             rescan_board(mirror.grid, width, height);
             ASSERT_EQ(first_difference(mirror, board), "")
-                << "round " << round << ", board " << width << "x" << height << ", step "
-                << step << ": '" << symbol << "' on " << x << "," << y;
+                << "round " << round << ", board " << width << "x" << height << ", step " << step
+                << ": '" << symbol << "' on " << x << "," << y;
         }
     }
 }
@@ -376,13 +376,15 @@ TEST(Cell, ConstructorOffTheBoardRaisesAndTouchesNoSlot) {
     struct off_case {
         int x, y, width, height;
     };
+    // clang-format off
     const off_case cases[] = {
         {10, 0, 10, 10}, {0, 10, 10, 10}, {-1, 0, 10, 10}, {0, -1, 10, 10},
         {5, 20, 20, 15}, {20, 5, 20, 15}, {INT_MIN, INT_MAX, 10, 10},
     };
+    // clang-format on
     for (const off_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " on " << c.width << "x"
-                                        << c.height);
+        SCOPED_TRACE(testing::Message()
+                     << c.x << "," << c.y << " on " << c.width << "x" << c.height);
         cell_grid grid;
         cell* const marker = reinterpret_cast<cell*>(&grid);  // never dereferenced
         for (int i = 0; i < grid_slots; i += 7) grid[i] = marker;
@@ -456,6 +458,7 @@ TEST(BadXy, ConstructorsAndText) {
         bad_xy error;
         const char* text;
     };
+    // clang-format off
     const text_case cases[] = {
         {range, "bad coordinates 12,3 (X must be 0..10, Y must be 0..10)"},
         {bad_xy(-1, -20, -3, 4, 100, 7), "bad coordinates -1,-20 (X must be -3..100, Y must be 4..7)"},
@@ -463,6 +466,7 @@ TEST(BadXy, ConstructorsAndText) {
         {bad_xy(0, 0, ' '), "bad coordinates 0,0 (at these coordinates is a character ' ')"},
         {strange, "bad coordinates"},
     };
+    // clang-format on
     for (const text_case& c : cases) {
         std::ostringstream out;
         out << "[";

@@ -35,8 +35,7 @@ std::string reply_to(const std::vector<std::string>& rows, square last, engine_p
         novra::scoped_reply_stream replies(out);
         novra::scoped_engine_path rescans(path);  // as a session runs the path
         std::srand(seed);
-        novra::choose_move(board.grid, board.width, board.height, 'X', 'O', last.x, last.y,
-                           path);
+        novra::choose_move(board.grid, board.width, board.height, 'X', 'O', last.x, last.y, path);
     }
     std::vector<std::string> expected = before;
     square played{};
@@ -73,6 +72,7 @@ void expect_replies(const std::vector<forced_case>& cases) {
 }
 
 TEST(ChooseMove, TheFirstImmediateSearchWithASquareDecides) {
+    // clang-format off
     expect_replies({
         {"an own five before the opponent's",
          {"OXXXX.....", "..........", "..........", "..........", "..........",
@@ -110,6 +110,7 @@ TEST(ChooseMove, TheFirstImmediateSearchWithASquareDecides) {
          {3, 0},
          "0,0\n"},
     });
+    // clang-format on
 }
 
 // Boards of '#' stones with a few empty squares: no candidate gets a grade, so the fallback
@@ -120,6 +121,7 @@ TEST(ChooseMove, FallbackNextToTheLastMove) {
         while (first_rows.size() < 10) first_rows.push_back(wall);
         return first_rows;
     };
+    // clang-format off
     expect_replies({
         {"last move on row 0: the three squares above it are off the board",
          board_with({"###.O.####"}), {4, 0}, "5,0\n"},
@@ -127,20 +129,23 @@ TEST(ChooseMove, FallbackNextToTheLastMove) {
          board_with({"..########"}), {0, 0}, "1,0\n"},
         {"the last move's own square", board_with({".#########"}), {0, 0}, "0,0\n"},
     });
+    // clang-format on
 }
 
 TEST(ChooseMove, FirstEmptySquareWhenTheLastMoveGivesNone) {
     // Row by row, (5, 0) comes before (0, 3).
+    // clang-format off
     const std::vector<std::string> rows = {
         "#####.####", "##########", "##########", ".#########", "##########",
         "##########", "##########", "##########", "##########", "##########",
     };
+    // clang-format on
     std::vector<forced_case> cases = {
         {"all nine squares around the last move taken", rows, {4, 6}, "5,0\n"},
     };
     // A last move off the board (a refused TURN) names no cell to start from.
-    for (square off : {square{-1, 5}, square{10, 0}, square{0, 10}, square{-1, -1},
-                       square{99, 99}, square{INT_MAX, INT_MIN}})
+    for (square off : {square{-1, 5}, square{10, 0}, square{0, 10}, square{-1, -1}, square{99, 99},
+                       square{INT_MAX, INT_MIN}})
         cases.push_back({"a last move off the board", rows, off, "5,0\n"});
     expect_replies(cases);
 }
@@ -159,6 +164,7 @@ TEST(ChooseMove, PlaysEntryRandModNOfTheDecidingList) {
         const char* what;
         std::vector<std::string> rows;
         square_list entries;  // the deciding list, in the order of the search
+        // clang-format off
     } cases[] = {
         {"the opponent's open four: either end",
          {"..........", "..........", "..........", "..........", "..........",
@@ -169,11 +175,12 @@ TEST(ChooseMove, PlaysEntryRandModNOfTheDecidingList) {
           "..........", "..........", "..........", "..........", ".XXX......"},
          {{0, 0}, {0, 0}, {0, 9}}},
     };
+    // clang-format on
     for (const auto& c : cases)
         for (engine_path path : both_paths)
             for (unsigned seed = 1; seed <= 12; ++seed) {
-                SCOPED_TRACE(testing::Message() << c.what << ", " << name_of(path)
-                                                << " path, seed " << seed);
+                SCOPED_TRACE(testing::Message()
+                             << c.what << ", " << name_of(path) << " path, seed " << seed);
                 std::srand(seed);
                 const square expected = c.entries[std::rand() % c.entries.size()];
                 EXPECT_EQ(reply_to(c.rows, {0, 0}, path, seed), reply_line(expected));

@@ -149,8 +149,8 @@ bool has_long_digit_run(const std::string& line) {
 
 // Random lines made of the pieces commands are made of, split both ways.
 TEST(SplitCommand, AgreesWithTheCLibraryOnRandomLines) {
-    const char* pieces[] = {"TURN", "A", "7", "-3", "+", "-", "12", ",", " ", " ", "\t",
-                            "\r", "x", "00", "-0", "1,2", "3,", "\v", ",,", "+4", "9"};
+    const char* pieces[] = {"TURN", "A", "7",  "-3", "+",   "-",  "12", ",",  " ",  " ", "\t",
+                            "\r",   "x", "00", "-0", "1,2", "3,", "\v", ",,", "+4", "9"};
     const int piece_count = sizeof pieces / sizeof pieces[0];
     std::mt19937 random(7);
     int compared = 0;

@@ -21,9 +21,9 @@ using square = std::pair<int, int>;
 // One expected reply line, or a marker that the board was cleared.
 struct reply {
     enum kind { exact, move, cleared } what;
-    std::string text;            // exact: the line without its newline
-    int width = 0, height = 0;   // move: the board the move must lie on
-    std::vector<square> taken;   // move: stones the transcript has put there
+    std::string text;           // exact: the line without its newline
+    int width = 0, height = 0;  // move: the board the move must lie on
+    std::vector<square> taken;  // move: stones the transcript has put there
 };
 
 reply line(std::string text) { return {reply::exact, std::move(text), 0, 0, {}}; }
@@ -49,6 +49,7 @@ std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(
 const std::string own_four = "0,0,1\n1,0,1\n2,0,1\n3,0,1\n";
 const std::vector<square> own_five = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
 
+// clang-format off
 const transcript transcripts[] = {
     {"about", "ABOUT\nEND\n", {line(identity)}},
     {"start_then_begin", "START 15\nBEGIN\nEND\n", {line("OK"), line("7,7")}},
@@ -153,6 +154,7 @@ const transcript transcripts[] = {
     {"input_ends_inside_a_list", "BOARD\n1,1,1\n", {}},
     {"input_ends_after_board", "BOARD\n", {}},
 };
+// clang-format on
 
 bool parse_square(const std::string& text, square& s) {
     std::size_t comma = text.find(',');
@@ -181,8 +183,7 @@ void check(const transcript& t) {
 
     std::vector<std::string> lines;
     std::size_t begin = 0;
-    for (std::size_t end; (end = run.out.find('\n', begin)) != std::string::npos;
-         begin = end + 1)
+    for (std::size_t end; (end = run.out.find('\n', begin)) != std::string::npos; begin = end + 1)
         lines.push_back(run.out.substr(begin, end - begin));
     EXPECT_EQ(begin, run.out.size()) << "the output does not end with a complete line";
 
@@ -281,7 +282,8 @@ TEST(EngineSession, RepliesArriveLineByLineAndEndNeedsNoEndOfInput) {
 
 // BEGIN after a position list plays the centre unless the engine's own move took it.
 TEST(EngineSession, BeginAfterAnEmptyList) {
-    const auto run = novra_test::run_engine(NOVRA_ENGINE_PATH, "START 15\nBOARD\nDONE\nBEGIN\nEND\n");
+    const auto run =
+        novra_test::run_engine(NOVRA_ENGINE_PATH, "START 15\nBOARD\nDONE\nBEGIN\nEND\n");
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");

@@ -35,6 +35,7 @@ std::vector<int> values_of(const code_list& list) {
 }
 
 TEST(CountClass, AgainstEachThreshold) {
+    // clang-format off
     const struct {
         int count;
         int threshold;
@@ -50,6 +51,7 @@ TEST(CountClass, AgainstEachThreshold) {
         // T = 8.
         {7, 8, true, 0}, {8, 8, true, 1}, {15, 8, true, 1}, {16, 8, true, 2},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(count_class(c.count, c.threshold, c.any_entry), c.expected)
             << "count " << c.count << ", T " << c.threshold << (c.any_entry ? "" : ", no entry");
@@ -59,8 +61,8 @@ TEST(CountClass, AgainstEachThreshold) {
 struct search_case {
     int search;
     entry_counts counts;
-    std::vector<int> attack;  // engine's search on trial_own
-    std::vector<int> block;   // opponent's search on trial_opp (searches 0..4)
+    std::vector<int> attack;    // engine's search on trial_own
+    std::vector<int> block;     // opponent's search on trial_opp (searches 0..4)
     std::vector<int> residual;  // opponent's search on trial_own (searches 0..4)
 };
 
@@ -88,9 +90,8 @@ TEST(CodeLists, WhatOneSearchAdds) {
         {10, {0, 5}, {0, 0}, {}, {}},
     };
     for (const search_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "search " << c.search << " with "
-                                        << c.counts.one_sided << " one-sided, "
-                                        << c.counts.two_sided << " two-sided");
+        SCOPED_TRACE(testing::Message() << "search " << c.search << " with " << c.counts.one_sided
+                                        << " one-sided, " << c.counts.two_sided << " two-sided");
         std::array<entry_counts, novra::attack_search_count> attack{};
         attack[c.search] = c.counts;
         EXPECT_EQ(values_of(novra::attack_list(attack)), c.attack);
@@ -104,6 +105,7 @@ TEST(CodeLists, WhatOneSearchAdds) {
 }
 
 TEST(FoldCodes, Examples) {
+    // clang-format off
     const struct {
         const char* list_name;
         const fold_parameters& fold;
@@ -140,6 +142,7 @@ TEST(FoldCodes, Examples) {
         {"residual", residual_fold, {18}, 18},
         {"residual", residual_fold, {18, 18}, 18},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string shown;
         for (int v : c.list) shown += std::to_string(v) + " ";
@@ -221,6 +224,7 @@ grades evaluate_candidate(const std::vector<std::string>& rows, square candidate
 }
 
 TEST(EvaluateMove, HandGradedPositions) {
+    // clang-format off
     const struct {
         const char* what;
         std::vector<std::string> rows;
@@ -272,6 +276,7 @@ TEST(EvaluateMove, HandGradedPositions) {
          {6, 7},
          {0, 5, 19}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(evaluate_candidate(c.rows, c.candidate), c.expected);

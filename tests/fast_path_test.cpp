@@ -147,7 +147,9 @@ namespace {
 // A manager's session with everything a manager or a careless GUI may send.
 std::string generated_session(std::mt19937& rng) {
     std::ostringstream s;
-    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
     int width = 10, height = 10;
     const int commands = pick(5, 30);
     for (int i = 0; i < commands; ++i) {

@@ -77,8 +77,8 @@ public:
         if (!started_) {
             started_ = true;
             expected_ = expect::ok;
-            return "RECSTART " + std::to_string(plan_.width) + "," +
-                   std::to_string(plan_.height) + "\n";
+            return "RECSTART " + std::to_string(plan_.width) + "," + std::to_string(plan_.height) +
+                   "\n";
         }
         if (plan_.engine_begins && !begun_) {
             begun_ = true;
@@ -221,8 +221,8 @@ TEST(WholeGames, SmallBoardsPlayedUntilFull) {
 // boards get few moves, near a corner where there are few candidates.
 TEST(WholeGames, OpeningsOnBoardsUpToTheLargest) {
     // The opponent's four in the far corner: the reply comes from the first stage.
-    const std::vector<stone> corner_four = {{99, 99, 2}, {98, 98, 2}, {97, 97, 2}, {96, 96, 2},
-                                            {0, 0, 1}};
+    const std::vector<stone> corner_four = {
+        {99, 99, 2}, {98, 98, 2}, {97, 97, 2}, {96, 96, 2}, {0, 0, 1}};
     for (const game_plan& plan : {
              game_plan{15, 15, engine_path::literal, 12},
              game_plan{20, 20, engine_path::fast, 10, true},

@@ -23,8 +23,8 @@ struct block {
 };
 
 struct junk_line {
-    std::string text;         // without its newline
-    bool has_reply = false;   // the one reply line, when it has one
+    std::string text;        // without its newline
+    bool has_reply = false;  // the one reply line, when it has one
     std::string reply;
 };
 
@@ -274,9 +274,9 @@ TEST(JunkProperty, CarriageReturnsBeforeEveryNewlineChangeNoReply) {
 
 TEST(JunkProperty, RepliesAreAttributedToTheCommandsThatAskedForThem) {
     // The attribution the property relies on, on a session whose replies are known.
-    const std::vector<block> blocks = {{"START 5\n"}, {"INFO rule 1\n"}, {"BEGIN\n"},
-                                       {"BOARD\n1,1,1\n1,1,2\nDONE\n", true}, {"ABOUT\n"},
-                                       {"END\n"}};
+    const std::vector<block> blocks = {{"START 5\n"}, {"INFO rule 1\n"},
+                                       {"BEGIN\n"},   {"BOARD\n1,1,1\n1,1,2\nDONE\n", true},
+                                       {"ABOUT\n"},   {"END\n"}};
     const std::vector<std::string> replies = replies_by_block(blocks);
     ASSERT_EQ(replies.size(), blocks.size());
     EXPECT_EQ(replies[0], "OK\n");

@@ -18,8 +18,8 @@ using novra::pattern_spec;
 // The entries that a search lists for one square, as their both_sides flags in list order.
 std::vector<int> flags_at(const owned_board& board, const pattern_spec& search, square at) {
     std::vector<int> both_sides;
-    const square_list squares = find_pattern_moves(board.grid, board.width, board.height, search,
-                                                   both_sides);
+    const square_list squares =
+        find_pattern_moves(board.grid, board.width, board.height, search, both_sides);
     EXPECT_EQ(squares.size(), both_sides.size());
     std::vector<int> flags;
     for (std::size_t i = 0; i < squares.size(); ++i)
@@ -51,8 +51,8 @@ const row_case row_cases[] = {
     {"X X X X X Q", run_of(5), true, true, 0},
     {"X X X Q X X", run_of(4), false, false, 0},
     {"X X X Q X X", run_of(5), true, true, 1},
-    {"_ Q X X X X _ O", run_of(4), false, false, 0},  // five blocked by "_ O": every level fails
-    {"| Q X X X X", run_of(4), true, true, 0},        // the edge is a foreign side: level 1
+    {"_ Q X X X X _ O", run_of(4), false, false, 0},    // five blocked by "_ O": every level fails
+    {"| Q X X X X", run_of(4), true, true, 0},          // the edge is a foreign side: level 1
     {"| Q X X X X", run_of(4, 0, 0), false, false, 0},  // ... but it is not open
     {"X X Q X X", gap_of(4), false, false, 0},  // a gap search never lists a line without gap
     {"X X X Q", gap_of(3), false, false, 0},
@@ -72,9 +72,9 @@ const row_case row_cases[] = {
 TEST(FindPatternMoves, RowPicturesOnEveryAxisAndSense) {
     for (const row_case& c : row_cases) {
         for (const line_layout layout : all_layouts()) {
-            SCOPED_TRACE(testing::Message() << '"' << c.picture << "\" length " << c.search.length
-                                            << " contiguous " << c.search.contiguous << ", "
-                                            << layout);
+            SCOPED_TRACE(testing::Message()
+                         << '"' << c.picture << "\" length " << c.search.length << " contiguous "
+                         << c.search.contiguous << ", " << layout);
             picture_board board(15, 15);
             const square q = lay_row(board, c.picture, layout);
             const bool listed = layout.mirrored ? c.mirrored : c.as_drawn;
@@ -115,8 +115,7 @@ TEST(LineCheck, LevelsOfRowPicturesOnEveryAxisAndSense) {
         int side;  // of the square board it is laid on
         const char* levels;
     } cases[] = {
-        {"_ _ X X Q _ _", 15, "0"},
-        {"O X X Q _ _", 15, "2"},
+        {"_ _ X X Q _ _", 15, "0"},   {"O X X Q _ _", 15, "2"},
         {"| Q X X _ _", 15, "1"},      // the edge: foreign, neither open nor closed
         {"| X Q _ _", 15, "2"},        // the edge right behind an own stone closes the run
         {"| O Q O |", 3, "345"},       // both sides foreign and closed
@@ -132,9 +131,9 @@ TEST(LineCheck, LevelsOfRowPicturesOnEveryAxisAndSense) {
             EXPECT_EQ(passing_levels(board, q, layout.axis), c.levels);
             // check_all 1 passes exactly when some level from 0 up to check_level does.
             for (int level = 0; level <= 5; ++level) {
-                const bool any_up_to = std::string(c.levels).find_first_of(
-                                           std::string("012345").substr(0, level + 1)) !=
-                                       std::string::npos;
+                const bool any_up_to =
+                    std::string(c.levels).find_first_of(
+                        std::string("012345").substr(0, level + 1)) != std::string::npos;
                 EXPECT_EQ(line_check(board.grid, q.x, q.y, layout.axis, level, 1, 'X'),
                           any_up_to ? 1 : 0)
                     << "check_level " << level << " with check_all 1";
@@ -197,8 +196,8 @@ TEST(FindPatternMoves, EntriesComeRowByRow) {
         "..........",
     });
     std::vector<int> both_sides;
-    const square_list found = find_pattern_moves(board.grid, board.width, board.height, 'X', 1,
-                                                 1, 5, 1, both_sides);
+    const square_list found =
+        find_pattern_moves(board.grid, board.width, board.height, 'X', 1, 1, 5, 1, both_sides);
     const square_list expected = {{5, 0}, {7, 0}, {5, 1}, {6, 1}, {7, 1},
                                   {0, 2}, {1, 2}, {1, 3}, {0, 4}, {1, 4}};
     EXPECT_EQ(found, expected);
@@ -217,12 +216,12 @@ TEST(FindPatternMoves, InvalidLengthOrSizeGivesNothingAndEmptiesTheFlags) {
         {4, 0, 10},  {4, 10, 0},   {4, -3, 10},  {4, 10, INT_MIN},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "length " << c.length << ", " << c.width << " x "
-                                        << c.height);
+        SCOPED_TRACE(testing::Message()
+                     << "length " << c.length << ", " << c.width << " x " << c.height);
         std::vector<int> both_sides = {1, 0, 1};
-        EXPECT_TRUE(find_pattern_moves(board.grid, c.width, c.height, 'X', c.length, 1, 5, 1,
-                                       both_sides)
-                        .empty());
+        EXPECT_TRUE(
+            find_pattern_moves(board.grid, c.width, c.height, 'X', c.length, 1, 5, 1, both_sides)
+                .empty());
         EXPECT_TRUE(both_sides.empty());
     }
     // The same board with a valid search does list the square, so the cases above are refusals.
@@ -244,7 +243,7 @@ TEST(Shift, MovesByCountStepsAndNotAtAllForAnUnknownDirection) {
         int y;
     } cases[] = {
         {0, 3, 7, 7},  // from (10, 10)
-        {4, 2, 12, 12}, {2, 1, 11, 9}, {6, 4, 6, 14}, {5, 0, 10, 10},
+        {4, 2, 12, 12}, {2, 1, 11, 9},  {6, 4, 6, 14},   {5, 0, 10, 10},
         {3, -2, 8, 10}, {8, 5, 10, 10}, {-1, 5, 10, 10}, {INT_MIN, 5, 10, 10},
     };
     for (const auto& c : cases) {

@@ -33,6 +33,7 @@ TEST(SelectBestSquares, Examples) {
         std::vector<attack_entry> attacks;
         std::vector<block_entry> blocks;
         square_list expected;
+        // clang-format off
     } cases[] = {
         {"nothing graded", {}, {}, {}},
         {"the best attack codes, in list order", {{3, a}, {7, b}, {7, c}, {2, d}}, {}, {b, c}},
@@ -53,6 +54,7 @@ TEST(SelectBestSquares, Examples) {
         {"a later square of the same block code and residual at most R fills it again",
          {}, {{13, 5, a}, {17, 9, b}, {17, 5, c}}, {c}},
     };
+    // clang-format on
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
         candidate_grades grades;

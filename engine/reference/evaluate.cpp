@@ -18,9 +18,8 @@ std::array<entry_counts, N> run_searches(const cell_grid& board, int width, int 
 
 }  // namespace
 
-void evaluate_move(const cell_grid& trial_own, const cell_grid& trial_opp, int width,
-                   int height, char own, char opp, int& attack_code, int& block_code,
-                   int& residual_code) {
+void evaluate_move(const cell_grid& trial_own, const cell_grid& trial_opp, int width, int height,
+                   char own, char opp, int& attack_code, int& block_code, int& residual_code) {
     search_counts counts;
     counts.block = run_searches(trial_opp, width, height, opp_searches(opp));
     counts.residual = run_searches(trial_own, width, height, opp_searches(opp));

@@ -7,8 +7,7 @@
 namespace novra {
 
 // Runs the 21 whole-board searches and writes all three codes.
-void evaluate_move(const cell_grid& trial_own, const cell_grid& trial_opp, int width,
-                   int height, char own, char opp, int& attack_code, int& block_code,
-                   int& residual_code);
+void evaluate_move(const cell_grid& trial_own, const cell_grid& trial_opp, int width, int height,
+                   char own, char opp, int& attack_code, int& block_code, int& residual_code);
 
 }  // namespace novra

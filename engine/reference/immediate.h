@@ -6,7 +6,6 @@
 namespace novra {
 
 // The squares of the first immediate search that lists any, by whole-board searches.
-square_list immediate_squares(const cell_grid& board, int width, int height, char own,
-                              char opp);
+square_list immediate_squares(const cell_grid& board, int width, int height, char own, char opp);
 
 }  // namespace novra

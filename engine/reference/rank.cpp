@@ -6,8 +6,8 @@ namespace novra {
 
 using namespace Tarvane;
 
-void grade_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
-                      int width, int height, char own, char opp, candidate_grades& grades) {
+void grade_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp, int width,
+                      int height, char own, char opp, candidate_grades& grades) {
     grades.clear();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

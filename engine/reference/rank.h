@@ -7,8 +7,8 @@
 namespace novra {
 
 // Grades every candidate in scan order by trials with set_symbol on and off both trial boards.
-void grade_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp,
-                      int width, int height, char own, char opp, candidate_grades& grades);
+void grade_candidates(const cell_grid& board, cell_grid& trial_own, cell_grid& trial_opp, int width,
+                      int height, char own, char opp, candidate_grades& grades);
 
 // Tries every candidate with set_symbol on and off both trial boards and 21 whole-board
 // searches per candidate.

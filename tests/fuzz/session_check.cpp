@@ -197,8 +197,8 @@ public:
             return;
         }
         if (lines_[next_] != text) {
-            fail("\"" + shown(lines_[next_]) + "\" where \"" + shown(text) +
-                 "\" was due for " + why);
+            fail("\"" + shown(lines_[next_]) + "\" where \"" + shown(text) + "\" was due for " +
+                 why);
             return;
         }
         ++next_;
@@ -220,8 +220,8 @@ public:
         }
         if (!board.free(x, y)) {
             fail("move " + reply + " onto a square that is taken or off the " +
-                 std::to_string(board.width) + "x" + std::to_string(board.height) +
-                 " board, for " + why);
+                 std::to_string(board.width) + "x" + std::to_string(board.height) + " board, for " +
+                 why);
             return;
         }
         board.put(x, y);
@@ -292,9 +292,9 @@ std::string check_replies(std::string_view input, std::string_view output) {
                 board.rebuild(w, h);
                 replies.expect("OK", why);
             } else {
-                replies.expect("ERROR bad size of the board " + std::to_string(w) + "," +
-                                   std::to_string(h),
-                               why);
+                replies.expect(
+                    "ERROR bad size of the board " + std::to_string(w) + "," + std::to_string(h),
+                    why);
             }
         } else if (name == "RESTART") {
             board.rebuild(board.width, board.height);

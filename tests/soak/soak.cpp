@@ -324,8 +324,7 @@ private:
             if (!reply(mover, line, problem, seconds)) return fail(game, where, problem);
             int x = 0;
             int y = 0;
-            if (!parse_move(line, x, y))
-                return fail(game, where, "\"" + line + "\" is not a move");
+            if (!parse_move(line, x, y)) return fail(game, where, "\"" + line + "\" is not a move");
             if (!board.on_board(x, y)) return fail(game, where, line + " is off the board");
             if (board.at(x, y) != 0) return fail(game, where, line + " is taken");
             if (!engines_[mover]->unread_output().empty())

@@ -50,8 +50,7 @@ square step(square at, int direction, int count) {
 // Squares on the board from `at` onwards in direction d, `at` excluded.
 int room_beyond(const owned_board& board, square at, int direction) {
     int room = 0;
-    for (square s = step(at, direction, 1); on_board(board, s); s = step(s, direction, 1))
-        ++room;
+    for (square s = step(at, direction, 1); on_board(board, s); s = step(s, direction, 1)) ++room;
     return room;
 }
 
@@ -131,8 +130,7 @@ std::array<line_layout, 8> all_layouts() {
     return layouts;
 }
 
-square lay_row_at(owned_board& board, std::string_view picture, line_layout layout,
-                  square first) {
+square lay_row_at(owned_board& board, std::string_view picture, line_layout layout, square first) {
     const std::string drawn = squares_of(picture);
     const int direction = layout.direction();
     char unused = ' ';
@@ -168,10 +166,11 @@ square lay_row(owned_board& board, std::string_view picture, line_layout layout)
             const square first{x, y};
             if (!fits(board, drawn, direction, first)) continue;
             int end_room = INT_MAX;
-            if (drawn.front() != '|') end_room = std::min(end_room, room_beyond(board, first, back));
+            if (drawn.front() != '|')
+                end_room = std::min(end_room, room_beyond(board, first, back));
             if (drawn.back() != '|')
-                end_room = std::min(end_room,
-                                    room_beyond(board, step(first, direction, last), direction));
+                end_room =
+                    std::min(end_room, room_beyond(board, step(first, direction, last), direction));
             const auto inside = inside_score(board, step(first, direction, last / 2));
             const std::tuple<int, int, int> score{end_room, inside.first, inside.second};
             if (!found || score > best_score) {

@@ -72,8 +72,7 @@ std::array<line_layout, 8> all_layouts();
 // Lays the picture with its first character on `first`; returns where its Q went, or
 // no_square. Throws std::invalid_argument when a square of the picture lies off the board or
 // an edge of the picture lies on it.
-square lay_row_at(owned_board& board, std::string_view picture, line_layout layout,
-                  square first);
+square lay_row_at(owned_board& board, std::string_view picture, line_layout layout, square first);
 
 // Lays the picture where it fits best: each '|' just off the board, the ends that show no edge
 // as far from the edge as the board allows, and the picture as far from the other edges as it

@@ -10,8 +10,7 @@ namespace novra_test {
 // Printable ASCII as it stands; a line end as \n followed by a real line break, so that a
 // transcript keeps its lines; every other byte as \xNN. Text past `longest` bytes is cut and
 // ends in "...".
-inline std::string printable(std::string_view text,
-                             std::size_t longest = std::string_view::npos) {
+inline std::string printable(std::string_view text, std::size_t longest = std::string_view::npos) {
     static const char hex[] = "0123456789abcdef";
     std::string shown;
     for (char c : text.substr(0, longest)) {

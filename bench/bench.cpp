@@ -10,6 +10,7 @@
 #include "bench/positions.h"
 #include "engine/choose.h"
 #include "engine/fast_rank.h"
+#include "engine/random.h"
 #include "protocol/reply.h"
 
 namespace novra {
@@ -35,7 +36,7 @@ timed_reply answer_once(const bench_position& position, engine_path path) {
     scoped_engine_path scan(path);
     std::ostringstream out;
     scoped_reply_stream capture(out);
-    std::srand(1);
+    novra::seed_random(1);
     const auto start = clock_type::now();
     choose_move(board.grid, board.width, board.height, 'X', 'O', position.last_x, position.last_y,
                 path);

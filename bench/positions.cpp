@@ -6,6 +6,7 @@
 
 #include "engine/choose.h"
 #include "engine/fast_rank.h"
+#include "engine/random.h"
 #include "engine/tables.h"
 #include "protocol/reply.h"
 
@@ -58,7 +59,7 @@ bench_position self_play(const std::string& name, int side, int plies, unsigned 
     set_up(position, board);
     std::ostringstream sink;
     scoped_reply_stream quiet(sink);
-    std::srand(seed);
+    novra::seed_random(seed);
     int last_x = side / 2, last_y = side / 2;
     place_stone(board.grid, side, side, last_x, last_y, 'O', false, false);
     for (int ply = 1; ply < plies * 4; ++ply) {

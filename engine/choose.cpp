@@ -1,9 +1,8 @@
 #include "engine/choose.h"
 
-#include <cstdlib>
-
 #include "board/board.h"
 #include "engine/fast_rank.h"
+#include "engine/random.h"
 #include "engine/reference/immediate.h"
 #include "engine/reference/rank.h"
 #include "engine/reference/trial_boards.h"
@@ -43,7 +42,7 @@ void play_random_square(cell_grid& board, int width, int height, char own,
                         const square_list& list) {
     const int n = static_cast<int>(list.size());
     for (;;) {
-        const square s = list[std::rand() % n];
+        const square s = list[next_random() % n];
         if (place_stone(board, width, height, s.x, s.y, own, true, false)) return;
     }
 }

@@ -8,7 +8,8 @@
 
 namespace novra {
 
-// Plays entry rand() % n of a non-empty list, drawing again while a stone is refused.
+// Plays entry r % n of a non-empty list, r the next draw of the engine's generator
+// (engine/random.h), drawing again while a stone is refused.
 void play_random_square(cell_grid& board, int width, int height, char own, const square_list& list);
 
 // Puts at most one stone of `own` on the board and writes it as the reply.

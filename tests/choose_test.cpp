@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/choose.h"
+#include "engine/random.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
 #include "tests/support/board_picture.h"
@@ -34,7 +35,7 @@ std::string reply_to(const std::vector<std::string>& rows, square last, engine_p
     {
         novra::scoped_reply_stream replies(out);
         novra::scoped_engine_path rescans(path);  // as a session runs the path
-        std::srand(seed);
+        novra::seed_random(seed);
         novra::choose_move(board.grid, board.width, board.height, 'X', 'O', last.x, last.y, path);
     }
     std::vector<std::string> expected = before;
@@ -181,8 +182,8 @@ TEST(ChooseMove, PlaysEntryRandModNOfTheDecidingList) {
             for (unsigned seed = 1; seed <= 12; ++seed) {
                 SCOPED_TRACE(testing::Message()
                              << c.what << ", " << name_of(path) << " path, seed " << seed);
-                std::srand(seed);
-                const square expected = c.entries[std::rand() % c.entries.size()];
+                novra::seed_random(seed);
+                const square expected = c.entries[novra::next_random() % c.entries.size()];
                 EXPECT_EQ(reply_to(c.rows, {0, 0}, path, seed), reply_line(expected));
             }
 }
@@ -191,13 +192,13 @@ TEST(ChooseMove, PlaysEntryRandModNOfTheDecidingList) {
 // none.
 int rand_after_reply(const std::vector<std::string>& rows, engine_path path) {
     reply_to(rows, {4, 0}, path, 7);
-    return std::rand();
+    return novra::next_random();
 }
 
 int rand_after_draws(int draws) {
-    std::srand(7);
-    for (int i = 0; i < draws; ++i) std::rand();
-    return std::rand();
+    novra::seed_random(7);
+    for (int i = 0; i < draws; ++i) novra::next_random();
+    return novra::next_random();
 }
 
 TEST(ChooseMove, AReplyFromAListTakesOneRandomValueAndTheFallbackNone) {
@@ -220,7 +221,7 @@ TEST(PlayRandomSquare, DrawsAgainWhileTheSquareIsTaken) {
         picture_board board({"XO...", ".....", ".....", ".....", "....."});
         std::ostringstream out;
         novra::scoped_reply_stream replies(out);
-        std::srand(seed);
+        novra::seed_random(seed);
         novra::play_random_square(board.grid, board.width, board.height, 'X',
                                   {{0, 0}, {1, 0}, {0, 0}, {2, 0}});
         EXPECT_EQ(out.str(), "2,0\n") << "seed " << seed;
@@ -231,7 +232,7 @@ TEST(PlayRandomSquare, DrawsAgainWhileTheSquareIsTaken) {
 std::string session_output(const std::string& input, engine_path path) {
     std::istringstream in(input);
     std::ostringstream out;
-    std::srand(1);
+    novra::seed_random(1);
     EXPECT_EQ(novra::run_session(in, out, path), 0);
     return out.str();
 }

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "engine/choose.h"
 #include "engine/fast_rank.h"
+#include "engine/random.h"
 #include "engine/reference/immediate.h"
 #include "engine/reference/rank.h"
 #include "engine/reference/trial_boards.h"
@@ -205,7 +206,7 @@ std::string generated_session(std::mt19937& rng) {
 std::string replies_of(const std::string& session, engine_path path) {
     std::istringstream in(session);
     std::ostringstream out;
-    std::srand(1);
+    novra::seed_random(1);
     run_session(in, out, path);
     return out.str();
 }

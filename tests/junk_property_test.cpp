@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/random.h"
 #include "protocol/session.h"
 
 namespace {
@@ -56,7 +57,7 @@ private:
 std::string run(const std::string& input) {
     std::istringstream in(input);
     std::ostringstream out;
-    std::srand(1);
+    novra::seed_random(1);
     novra::run_session(in, out);
     return out.str();
 }
@@ -73,7 +74,7 @@ std::vector<std::string> replies_by_block(const std::vector<block>& blocks) {
     std::istream in(&in_buffer);
     tagged_output tagged(in_buffer);
     std::ostream out(&tagged);
-    std::srand(1);
+    novra::seed_random(1);
     novra::run_session(in, out);
 
     // A list's refused entries are answered while the list is still being read; every other

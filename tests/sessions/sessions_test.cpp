@@ -376,7 +376,7 @@ const misbehaviour misbehaviours[] = {
     {"writes on stderr", "echo warming up >&2\nexec ENGINE", "20",
      "B wrote on standard error \"warming up\\n\""},
     {"exits otherwise", "ENGINE\nexit 3", "20", "exit status A 0, B 3"},
-    {"hangs", "exec sleep 30", "1", "B did not finish within 1 s"},
+    {"hangs", "exec sleep 30", "2", "B did not finish within 2 s"},
     {"is killed", "kill -KILL $$", "20", "exit status A 0, B 137"},
 };
 

@@ -4,8 +4,9 @@
 //   novra_sessions compare --engine A --engine B [--jobs J] [--timeout SECONDS] DIR
 //
 // An engine is the path of an executable started without arguments; to run one under an
-// emulator, give a wrapper script that ends in `exec wine engine.exe`, so that a run past its
-// deadline is killed with the engine itself.
+// emulator, give a wrapper script that ends in `WINEDEBUG=-all exec wine engine.exe`, so that
+// the emulator says nothing on standard error and a run past its deadline is killed with the
+// engine itself.
 #include <unistd.h>
 
 #include <cerrno>

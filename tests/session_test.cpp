@@ -76,3 +76,18 @@ TEST(Session, StopsReadingOnceTheOutputFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// The identity line's fixed values, in their order, each as key="value"; country and email are
+// the engine's own settings.
+TEST(Session, IdentityLineNamesTheEngine) {
+    const std::string line(novra::identity_line);
+    EXPECT_EQ(line.rfind(R"(name="NOVRA", author="Velkor", version="1.12", country=")", 0), 0u);
+    const auto email = line.find(R"(", email=")");
+    ASSERT_NE(email, std::string::npos);
+    EXPECT_EQ(line.back(), '"');
+    EXPECT_EQ(line.find('"', email + 10), line.size() - 1);
+}
+
+}  // namespace

@@ -76,28 +76,69 @@ fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
 fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries)
     : symbols_(symbols), own_(own), opp_(opp), entries_(entries) {}
 
+namespace {
+
+// The empty squares on one side of a square whose entries its stone can change: the next
+// square, and the first square past the stones beyond it.
+struct side_seen {
+    std::array<int, 2> squares;
+    int count = 0;
+};
+
+side_seen seen_on_side(const symbol_board& board, int at, int d) {
+    side_seen seen;
+    const int step = board.step[d];
+    int p = at + step;
+    if (board[p] == ' ') {
+        seen.squares[seen.count++] = p;
+        p += step;
+    }
+    const char c = board[p];
+    if (!is_stone(c)) return seen;
+    while (board[p] == c) p += step;
+    if (board[p] == ' ') seen.squares[seen.count++] = p;
+    return seen;
+}
+
+}  // namespace
+
 threat_grades fast_grader::grade(int x, int y) {
     const int at = symbols_.index(x, y);
-    std::array<std::array<int, 5>, axis_count> seen;
-    std::array<int, axis_count> seen_count;
+    std::array<std::array<side_seen, 2>, axis_count> seen;
     entry_tally on_own = entries_.base;
+    const entry_mask* masks = entries_.masks.data();
     for (int k = 0; k < axis_count; ++k) {
-        seen_count[k] = squares_seen_from(symbols_, at, k, seen[k]);
-        for (int i = 0; i < seen_count[k]; ++i)
-            on_own.remove(entries_.masks[axis_count * seen[k][i] + k]);
+        on_own.remove(masks[axis_count * at + k]);
+        for (int side = 0; side < 2; ++side) {
+            seen[k][side] = seen_on_side(symbols_, at, side == 0 ? k : opposite(k));
+            for (int i = 0; i < seen[k][side].count; ++i)
+                on_own.remove(masks[axis_count * seen[k][side].squares[i] + k]);
+        }
     }
     entry_tally on_opp = on_own;
-    // The trial square itself holds a stone now and has no entries; the others see it.
-    symbols_[at] = own_;
+    // The trial square itself holds a stone now and has no entries; the squares it sees keep
+    // their far side and see the trial stone on the near one. The opponent's trial board is
+    // graded by the opponent's searches alone.
     for (int k = 0; k < axis_count; ++k)
-        for (int i = 1; i < seen_count[k]; ++i)
-            on_own.add(entries_at(symbols_, seen[k][i], k, own_, opp_).graded);
-    // The opponent's trial board is graded by the opponent's searches alone.
-    symbols_[at] = opp_;
-    for (int k = 0; k < axis_count; ++k)
-        for (int i = 1; i < seen_count[k]; ++i)
-            on_opp.add(entries_at(symbols_, seen[k][i], k, own_, opp_).graded & opp_entry_bits);
-    symbols_[at] = ' ';
+        for (int side = 0; side < 2; ++side) {
+            const int away = side == 0 ? k : opposite(k);
+            const int toward = opposite(away);
+            for (int i = 0; i < seen[k][side].count; ++i) {
+                const int square = seen[k][side].squares[i];
+                const side_shape far = look_along(symbols_, square, away);
+                symbols_[at] = own_;
+                const side_shape near_own = look_along(symbols_, square, toward);
+                symbols_[at] = opp_;
+                const side_shape near_opp = look_along(symbols_, square, toward);
+                symbols_[at] = ' ';
+                // entries_of reads its sides in axis order: direction k first.
+                on_own.add(side == 0 ? entries_of(far, near_own, own_, opp_).graded
+                                     : entries_of(near_own, far, own_, opp_).graded);
+                on_opp.add((side == 0 ? entries_of(far, near_opp, own_, opp_).graded
+                                      : entries_of(near_opp, far, own_, opp_).graded) &
+                           opp_entry_bits);
+            }
+        }
     return grade_tallies(on_own, on_opp);
 }
 

@@ -20,7 +20,19 @@ constexpr int level_sets = 1 << (highest_level + 1);
 template <typename Bits>
 using match_table = std::array<std::array<Bits, level_sets>, longest_counted + 2>;
 
+// A side as the line check sees it, for one symbol: bit 0 open, bit 1 closed, bit 2 foreign.
+constexpr int side_classes = 8;
+
+constexpr int class_bits(const side_class& c) {
+    return (c.open ? 1 : 0) | (c.closed ? 2 : 0) | (c.foreign ? 4 : 0);
+}
+
+constexpr side_class class_of_bits(int bits) {
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
 struct entry_tables {
+    std::array<std::array<unsigned char, side_classes>, side_classes> levels{};
     match_table<entry_mask> own_graded{};
     match_table<entry_mask> opp_graded{};
     match_table<immediate_rows> own_immediate{};
@@ -39,6 +51,10 @@ entry_tables make_tables() {
     constexpr char own = 'X';
     constexpr char opp = 'O';
     entry_tables tables;
+    for (int a = 0; a < side_classes; ++a)
+        for (int b = 0; b < side_classes; ++b)
+            tables.levels[a][b] =
+                static_cast<unsigned char>(passing_levels(class_of_bits(a), class_of_bits(b)));
     const auto attack = attack_searches(own);
     for (int i = 0; i < attack_search_count; ++i)
         add_search<entry_mask>(tables.own_graded, attack[i], 1u << i);
@@ -53,10 +69,7 @@ entry_tables make_tables() {
     return tables;
 }
 
-const entry_tables& tables() {
-    static const entry_tables built = make_tables();
-    return built;
-}
+const entry_tables tables = make_tables();
 
 // One symbol's view of the axis: its stones touching the square, and the levels passed.
 struct axis_view {
@@ -98,7 +111,7 @@ side_shape look_along(const symbol_board& board, int at, int d) {
 
 axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp) {
     if (!is_stone(a.neighbour) && !is_stone(b.neighbour)) return {0, 0};  // nothing touches
-    const entry_tables& t = tables();
+    const entry_tables& t = tables;
     const axis_view mine = view_for(a, b, own);
     const axis_view theirs = view_for(a, b, opp);
     const entry_mask graded =

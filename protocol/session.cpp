@@ -48,6 +48,7 @@ int run_session(std::istream& in, std::ostream& out, engine_path path) {
     live.width = start_up_side;
     live.height = start_up_side;
     build_board(live.grid, live.width, live.height);
+    live.grid.defer_runs = true;  // every reader of the live runs is engine code that catches up
 
     const char own = 'X';
     const char opp = 'O';

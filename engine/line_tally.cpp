@@ -81,9 +81,9 @@ struct axis_view {
 axis_view view_for(const side_shape& a, const side_shape& b, char s) {
     const int m = a.neighbour == s ? a.run : 0;
     const int t = b.neighbour == s ? b.run : 0;
-    return {
-        std::min(m + t, longest_counted + 1), m > 0 && t > 0,
-        passing_levels(classify_side(a.neighbour, a.end, s), classify_side(b.neighbour, b.end, s))};
+    const int side_a = class_bits(classify_side(a.neighbour, a.end, s));
+    const int side_b = class_bits(classify_side(b.neighbour, b.end, s));
+    return {std::min(m + t, longest_counted + 1), m > 0 && t > 0, tables.levels[side_a][side_b]};
 }
 
 void add_search_counts(std::array<entry_counts, attack_search_count>& into, const entry_tally& t,

@@ -83,6 +83,54 @@ double seconds_per_candidate(const bench_position& position, int& candidates) {
     return seconds / (static_cast<double>(candidates) * rounds);
 }
 
+// A position list of `stones` stones on a cleared 100 x 100 board, as the command loop reads
+// it: the clearing, then one place_stone per entry, the runs deferred or rescanned per stone.
+std::vector<placed_stone> board_list(int stones) {
+    std::vector<placed_stone> list;
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    const char owners[] = {'X', 'O', '#'};
+    while (static_cast<int>(list.size()) < stones) {
+        const int x = static_cast<int>(next() % 100), y = static_cast<int>(next() % 100);
+        list.push_back({x, y, owners[next() % 3]});
+    }
+    return list;
+}
+
+// The fast path reads no runs, so a deferred list is paid for only by a later reader of them;
+// `then_read` adds what that reader pays.
+double seconds_reading(const std::vector<placed_stone>& list, bool defer, bool then_read) {
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        owned_board board;
+        board.width = board.height = 100;
+        board.grid.defer_runs = defer;
+        std::ostringstream sink;
+        scoped_reply_stream quiet(sink);
+        const auto start = clock_type::now();
+        free_board(board.grid, board.width, board.height);
+        build_board(board.grid, board.width, board.height);
+        for (const placed_stone& s : list)
+            place_stone(board.grid, board.width, board.height, s.x, s.y, s.symbol, false, true);
+        if (then_read) bring_runs_up_to_date(board.grid);
+        const double seconds = seconds_since(start);
+        if (seconds < best) best = seconds;
+    }
+    return best;
+}
+
+void bench_board_list() {
+    const std::vector<placed_stone> list = board_list(2500);
+    const double deferred = seconds_reading(list, true, false);
+    const double deferred_read = seconds_reading(list, true, true);
+    const double per_stone = seconds_reading(list, false, false);
+    std::printf("%-18s %6zu %21s %12.6f %12.6f %8.0fx  (list deferred, runs per stone)\n",
+                "100x100 BOARD list", list.size(), "", deferred, per_stone, per_stone / deferred);
+    std::printf("%-18s %6zu %21s %12.6f %12.6f %8.0fx  (list deferred and runs read)\n",
+                "100x100 BOARD read", list.size(), "", deferred_read, per_stone,
+                per_stone / deferred_read);
+}
+
 }  // namespace
 
 int run_bench(int argc, char** argv) {
@@ -109,6 +157,7 @@ int run_bench(int argc, char** argv) {
     }
     std::printf("%-18s %6s %9s %9s %12.6f %12.6f %8.0fx\n", "total", "", "", "", fast_total,
                 literal_total, literal_total / fast_total);
+    bench_board_list();
     if (disagreements > 0) {
         std::printf("%d position(s) answered differently by the two paths\n", disagreements);
         return 1;

@@ -14,6 +14,10 @@ bool is_direction(int d) { return static_cast<unsigned>(d) < direction_count; }
 
 rescan_mode current_mode = rescan_mode::lines_through_square;
 
+// Every build of a board takes a stamp no earlier build had, so that a copy of a position can
+// tell a rebuilt board from the one it copied, even at the same address.
+std::uint64_t last_build_stamp = 0;
+
 bool outside(const cell& c) { return c.x < 0 || c.x >= c.width || c.y < 0 || c.y >= c.height; }
 
 // The cells of one line through a square, in the order of direction k, up to the edge or a
@@ -74,6 +78,66 @@ void rescan_lines_through(cell& changed) {
     for (int k = 0; k < axis_count; ++k) rescan_line(line_through(changed, k), k);
 }
 
+// Every line of every axis, each once, from its first cell.
+void rescan_all_lines(const cell_grid& grid, int width, int height) {
+    for (int k = 0; k < axis_count; ++k)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                cell* c = grid[slot_of(x, y)];
+                if (c && is_sentinel(c->neighbour(opposite(k))))
+                    rescan_line(line_through(*c, k), k);
+            }
+}
+
+// The first cell of c's line along axis k: where the walk against direction k ends.
+int line_start(const cell& c, int k) {
+    const cell* first = &c;
+    for (const cell* back = &c.neighbour(opposite(k)); !is_sentinel(*back);
+         back = &back->neighbour(opposite(k)))
+        first = back;
+    return slot_of(first->x, first->y);
+}
+
+// The lines through the noted squares, each once however many of its squares changed.
+void rescan_pending_lines(const cell_grid& grid) {
+    const int lines = 3 * (grid.pending_width + grid.pending_height);
+    if (static_cast<int>(grid.pending_slots.size()) * axis_count >= lines) {
+        rescan_all_lines(grid, grid.pending_width, grid.pending_height);
+        return;
+    }
+    std::array<std::vector<bool>, axis_count> done;
+    for (auto& d : done) d.assign(grid_slots, false);
+    for (const int slot : grid.pending_slots) {
+        cell& changed = *grid[slot];
+        for (int k = 0; k < axis_count; ++k) {
+            const int start = line_start(changed, k);
+            if (done[k][start]) continue;
+            done[k][start] = true;
+            rescan_line(line_through(changed, k), k);
+        }
+    }
+}
+
+void note_change(cell_grid& grid, int slot) {
+    grid.recent_changes[grid.change_count % remembered_changes] = slot;
+    ++grid.change_count;
+}
+
+// A change on a grid that defers: an unscanned board waits for one whole pass (it needs one
+// anyway, as an immediate rescan would have made it), a scanned one for its noted lines.
+void defer_rescan(cell& changed) {
+    cell_grid& grid = *changed.grid;
+    grid.pending_width = changed.width;
+    grid.pending_height = changed.height;
+    grid.runs_pending = true;
+    if (grid.has_unscanned) {
+        grid.has_unscanned = false;
+        grid.whole_pending = true;
+        grid.pending_slots.clear();
+    }
+    if (!grid.whole_pending) grid.pending_slots.push_back(slot_of(changed.x, changed.y));
+}
+
 }  // namespace
 
 const cell outside_cell;
@@ -108,6 +172,10 @@ cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)
     this->grid = &grid;
     grid[slot_of(x, y)] = this;
     grid.has_unscanned = true;
+    // Whatever waited belongs to the board this cell replaces.
+    grid.runs_pending = grid.whole_pending = false;
+    grid.pending_slots.clear();
+    grid.build_stamp = ++last_build_stamp;
 }
 
 bool is_sentinel(const cell& c) { return &c == &outside_cell || &c == &missing_cell; }
@@ -160,17 +228,15 @@ void rescan_board(cell_grid& grid, int width, int height) {
         for (int x = 0; x < width; ++x)
             if (cell* c = grid[slot_of(x, y)]) c->rescan();
     grid.has_unscanned = false;
+    grid.runs_pending = grid.whole_pending = false;
+    grid.pending_slots.clear();
 }
 
 void rescan_board_by_lines(cell_grid& grid, int width, int height) {
-    for (int k = 0; k < axis_count; ++k)
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                cell* c = grid[slot_of(x, y)];
-                if (c && is_sentinel(c->neighbour(opposite(k))))
-                    rescan_line(line_through(*c, k), k);
-            }
+    rescan_all_lines(grid, width, height);
     grid.has_unscanned = false;
+    grid.runs_pending = grid.whole_pending = false;
+    grid.pending_slots.clear();
 }
 
 void refresh_board(cell_grid& grid, int width, int height) {
@@ -180,12 +246,29 @@ void refresh_board(cell_grid& grid, int width, int height) {
         rescan_board_by_lines(grid, width, height);
 }
 
+void bring_runs_up_to_date(const cell_grid& grid) {
+    if (!grid.runs_pending) return;
+    if (grid.whole_pending)
+        rescan_all_lines(grid, grid.pending_width, grid.pending_height);
+    else
+        rescan_pending_lines(grid);
+    grid.runs_pending = grid.whole_pending = false;
+    grid.pending_slots.clear();
+}
+
 void cell::set_symbol(char c) {
     symbol = c;
-    if (current_mode == rescan_mode::whole_board || grid->has_unscanned)
+    note_change(*grid, slot_of(x, y));
+    if (current_mode == rescan_mode::whole_board) {
         refresh_board(*grid, width, height);
-    else
+    } else if (grid->defer_runs) {
+        defer_rescan(*this);
+    } else if (grid->has_unscanned) {
+        refresh_board(*grid, width, height);
+    } else {
+        bring_runs_up_to_date(*grid);
         rescan_lines_through(*this);
+    }
 }
 
 rescan_mode active_rescan_mode() { return current_mode; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <vector>
 
@@ -25,6 +26,9 @@ constexpr int opposite(int d) { return (d + 4) % direction_count; }
 
 class cell;
 
+// How many of the latest changes a grid remembers by square (see cell_grid::recent_changes).
+constexpr int remembered_changes = 4;
+
 // The slots of one board. It holds addresses only: whoever builds a board destroys its cells.
 // Every cell built into the grid marks it as holding unscanned cells; a whole rescan clears
 // the mark. While it is set, set_symbol rescans the whole board, so that cells built since the
@@ -32,6 +36,24 @@ class cell;
 struct cell_grid {
     std::array<cell*, grid_slots> slots{};
     bool has_unscanned = false;
+
+    // Set by an owner whose every reader of run data calls bring_runs_up_to_date first (the
+    // engine's readers all do). set_symbol then only notes the square, and the lines through
+    // the noted squares are rescanned once, when the runs are next read: a position list of
+    // thousands of stones costs one pass over the board instead of four lines per stone.
+    bool defer_runs = false;
+    mutable bool runs_pending = false;   // some noted squares wait for their lines' rescan
+    mutable bool whole_pending = false;  // the board was unscanned when it changed: every line
+    mutable std::vector<int> pending_slots;
+    int pending_width = 0;
+    int pending_height = 0;
+
+    // What changed, for copies of the position that follow it stone by stone: a stamp that no
+    // other build of any grid shares, the number of set_symbol calls since the program began,
+    // and the slots of the latest of them (change n in recent_changes[n % remembered_changes]).
+    std::uint64_t build_stamp = 0;
+    std::uint64_t change_count = 0;
+    std::array<int, remembered_changes> recent_changes{};
 
     cell*& operator[](int slot) { return slots[slot]; }
     cell* operator[](int slot) const { return slots[slot]; }
@@ -95,6 +117,11 @@ void rescan_board_by_lines(cell_grid& grid, int width, int height);
 
 // Brings every cell of the board up to date the way the active rescan mode does.
 void refresh_board(cell_grid& grid, int width, int height);
+
+// Rescans the lines that deferred changes left waiting (cell_grid::defer_runs); afterwards
+// every cell's run data match the board exactly as an immediate rescan would have left them.
+// Every reader of run data on a grid that defers calls it first.
+void bring_runs_up_to_date(const cell_grid& grid);
 
 // How set_symbol brings run data up to date. Both give the same run data; the whole-board
 // form is the reference the incremental one is checked against.

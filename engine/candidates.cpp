@@ -31,6 +31,7 @@ void candidate_grades::record(square s, const threat_grades& grades) {
 }
 
 bool is_candidate(const cell_grid& board, int x, int y) {
+    bring_runs_up_to_date(board);
     const cell& c = *board[slot_of(x, y)];
     bool qualifies = false;
     for (int d = 0; d < direction_count && !qualifies; ++d) {

@@ -15,6 +15,18 @@ namespace {
 
 constexpr int fallback_directions = 9;  // the eight neighbours, then the square itself
 
+// What the fast path keeps from one reply to the next: its copy of the live board, followed
+// stone by stone, and the storage of its pass over the position.
+struct fast_memory {
+    followed_board live;
+    position_entries entries;
+};
+
+fast_memory& memory() {
+    static fast_memory kept;
+    return kept;
+}
+
 bool play_first_empty_square(cell_grid& board, int width, int height, char own) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -59,10 +71,14 @@ void choose_move(cell_grid& board, int width, int height, char own, char opp, in
             chosen =
                 rank_candidates(board, trial_own.grid, trial_opp.grid, width, height, own, opp);
     } else {
-        symbol_board symbols;
-        load_symbols(board, width, height, symbols);
-        chosen = immediate_squares_fast(board, symbols, own, opp);
-        if (chosen.empty()) chosen = rank_candidates_fast(board, symbols, own, opp);
+        fast_memory& kept = memory();
+        // The stones the live board defers its runs for are read by engine code alone.
+        board.defer_runs = true;
+        follow_board(board, width, height, kept.live);
+        symbol_board& symbols = kept.live.symbols;
+        find_entries(symbols, own, opp, kept.entries);
+        chosen = immediate_squares_fast(board, symbols, kept.entries, own, opp);
+        if (chosen.empty()) chosen = rank_candidates_fast(board, symbols, kept.entries, own, opp);
     }
     if (!chosen.empty())
         play_random_square(board, width, height, own, chosen);

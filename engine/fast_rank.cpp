@@ -8,52 +8,138 @@ using namespace Tarvane;
 
 namespace {
 
-// Entries of the searches from `first_search` on, on the four lines through `at`, added with
-// the given sign.
-void tally_lines_through(const symbol_board& board, int at,
-                         const std::array<compiled_search, graded_search_count>& searches, int sign,
-                         search_tally& tally, int first_search = 0) {
-    std::array<int, 5> seen{};
-    for (int k = 0; k < axis_count; ++k) {
-        const int count = squares_seen_from(board, at, k, seen);
-        for (int i = 0; i < count; ++i)
-            if (board[seen[i]] == ' ')
-                tally_axis(board, seen[i], k, searches, sign, tally, first_search);
-    }
+square square_at(const symbol_board& symbols, int at) {
+    return {at % symbols.stride - 1, at / symbols.stride - 1};
 }
 
-search_tally with_stone(symbol_board& board, int at, char stone, const search_tally& base,
-                        const std::array<compiled_search, graded_search_count>& searches,
-                        int first_search) {
-    search_tally tally = base;
-    board[at] = stone;
-    tally_lines_through(board, at, searches, +1, tally, first_search);
-    board[at] = ' ';
-    return tally;
+// Cells built since the last whole rescan hold zero runs, so the live board's own searches
+// find nothing there but what its stored runs say.
+square_list immediate_squares_on_cells(const cell_grid& board, const symbol_board& symbols,
+                                       const position_entries& entries, char own, char opp) {
+    square_list found;
+    for (const pattern_spec& search : immediate_specs(own, opp)) {
+        for (const int at : entries.near) {
+            const square s = square_at(symbols, at);
+            for (int k = 0; k < axis_count; ++k)
+                if (axis_entry(board, s.x, s.y, k, search) >= 0) found.push_back(s);
+        }
+        if (!found.empty()) return found;
+    }
+    return found;
 }
 
 }  // namespace
 
-fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
-    : symbols_(symbols), own_(own), opp_(opp), searches_(graded_searches(own, opp)) {
-    tally_board(symbols_, searches_, base_);
+void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries) {
+    const std::size_t size = symbols.points.size() * axis_count;
+    if (entries.masks.size() != size)
+        entries.masks.assign(size, 0);
+    else
+        for (const int at : entries.near)
+            for (int k = 0; k < axis_count; ++k) entries.masks[axis_count * at + k] = 0;
+    entries.near.clear();
+    entries.immediate.clear();
+    entries.rows_found = 0;
+    entries.base = {};
+    for (int y = 0; y < symbols.height; ++y)
+        for (int x = 0; x < symbols.width; ++x) {
+            const int at = symbols.index(x, y);
+            if (symbols[at] != ' ' || !symbols.points[at].next_to_stone) continue;
+            entries.near.push_back(at);
+            std::array<immediate_rows, axis_count>& rows = entries.immediate.emplace_back();
+            for (int k = 0; k < axis_count; ++k) {
+                const axis_entries found = entries_at(symbols, at, k, own, opp);
+                entries.masks[axis_count * at + k] = found.graded;
+                entries.base.add(found.graded);
+                rows[k] = found.immediate;
+                entries.rows_found |= found.immediate;
+            }
+        }
 }
+
+square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries) {
+    square_list found;
+    if (entries.rows_found == 0) return found;
+    const immediate_rows row = entries.rows_found & -entries.rows_found;
+    for (std::size_t i = 0; i < entries.near.size(); ++i)
+        for (int k = 0; k < axis_count; ++k)
+            if ((entries.immediate[i][k] & row) != 0)
+                found.push_back(square_at(symbols, entries.near[i]));
+    return found;
+}
+
+fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
+    : symbols_(symbols), own_(own), opp_(opp), entries_(found_) {
+    find_entries(symbols_, own_, opp_, found_);
+}
+
+fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries)
+    : symbols_(symbols), own_(own), opp_(opp), entries_(entries) {}
+
+namespace {
+
+// The empty squares on one side of a square whose entries its stone can change: the next
+// square, and the first square past the stones beyond it.
+struct side_seen {
+    std::array<int, 2> squares;
+    int count = 0;
+};
+
+side_seen seen_on_side(const symbol_board& board, int at, int d) {
+    side_seen seen;
+    const int step = board.step[d];
+    int p = at + step;
+    if (board[p] == ' ') {
+        seen.squares[seen.count++] = p;
+        p += step;
+    }
+    const char c = board[p];
+    if (!is_stone(c)) return seen;
+    while (board[p] == c) p += step;
+    if (board[p] == ' ') seen.squares[seen.count++] = p;
+    return seen;
+}
+
+}  // namespace
 
 threat_grades fast_grader::grade(int x, int y) {
     const int at = symbols_.index(x, y);
-    search_tally without = base_;
-    tally_lines_through(symbols_, at, searches_, -1, without);
-    const search_tally on_own = with_stone(symbols_, at, own_, without, searches_, 0);
-    // The opponent's trial board is graded by the opponent's searches alone.
-    const search_tally on_opp =
-        with_stone(symbols_, at, opp_, without, searches_, attack_search_count);
-    search_counts counts;
-    for (int i = 0; i < attack_search_count; ++i) counts.attack[i] = on_own[i];
-    for (int i = 0; i < opp_search_count; ++i) {
-        counts.residual[i] = on_own[attack_search_count + i];
-        counts.block[i] = on_opp[attack_search_count + i];
+    std::array<std::array<side_seen, 2>, axis_count> seen;
+    entry_tally on_own = entries_.base;
+    const entry_mask* masks = entries_.masks.data();
+    for (int k = 0; k < axis_count; ++k) {
+        on_own.remove(masks[axis_count * at + k]);
+        for (int side = 0; side < 2; ++side) {
+            seen[k][side] = seen_on_side(symbols_, at, side == 0 ? k : opposite(k));
+            for (int i = 0; i < seen[k][side].count; ++i)
+                on_own.remove(masks[axis_count * seen[k][side].squares[i] + k]);
+        }
     }
-    return grade_counts(counts);
+    entry_tally on_opp = on_own;
+    // The trial square itself holds a stone now and has no entries; the squares it sees keep
+    // their far side and see the trial stone on the near one. The opponent's trial board is
+    // graded by the opponent's searches alone.
+    for (int k = 0; k < axis_count; ++k)
+        for (int side = 0; side < 2; ++side) {
+            const int away = side == 0 ? k : opposite(k);
+            const int toward = opposite(away);
+            for (int i = 0; i < seen[k][side].count; ++i) {
+                const int square = seen[k][side].squares[i];
+                const side_shape far = look_along(symbols_, square, away);
+                symbols_[at] = own_;
+                const side_shape near_own = look_along(symbols_, square, toward);
+                symbols_[at] = opp_;
+                const side_shape near_opp = look_along(symbols_, square, toward);
+                symbols_[at] = ' ';
+                // entries_of reads its sides in axis order: direction k first.
+                on_own.add(side == 0 ? entries_of(far, near_own, own_, opp_).graded
+                                     : entries_of(near_own, far, own_, opp_).graded);
+                on_opp.add((side == 0 ? entries_of(far, near_opp, own_, opp_).graded
+                                      : entries_of(near_opp, far, own_, opp_).graded) &
+                           opp_entry_bits);
+            }
+        }
+    return grade_tallies(on_own, on_opp);
 }
 
 bool is_candidate_square(const symbol_board& symbols, int x, int y) {
@@ -61,10 +147,11 @@ bool is_candidate_square(const symbol_board& symbols, int x, int y) {
     return symbols[at] == ' ' && symbols.points[at].within_two_steps;
 }
 
-void grade_candidates_fast(const cell_grid& board, symbol_board& symbols, char own, char opp,
+void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                           const position_entries& entries, char own, char opp,
                            candidate_grades& grades) {
     grades.clear();
-    fast_grader grader(symbols, own, opp);
+    fast_grader grader(symbols, own, opp, entries);
     // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
     const bool zero_runs = board.has_unscanned;
     for (int y = 0; y < symbols.height; ++y)
@@ -79,11 +166,13 @@ void grade_candidates_fast(const cell_grid& board, int width, int height, char o
                            candidate_grades& grades) {
     symbol_board symbols;
     load_symbols(board, width, height, symbols);
-    grade_candidates_fast(board, symbols, own, opp, grades);
+    position_entries entries;
+    find_entries(symbols, own, opp, entries);
+    grade_candidates_fast(board, symbols, entries, own, opp, grades);
 }
 
-square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols, char own,
-                                 char opp) {
+square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                                 const position_entries& entries, char own, char opp) {
     candidate_grades grades;
     const std::size_t most = static_cast<std::size_t>(symbols.width) * symbols.height;
     grades.attack_grades.reserve(most);
@@ -91,36 +180,25 @@ square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols, 
     grades.block_grades.reserve(most);
     grades.block_squares.reserve(most);
     grades.residual_grades.reserve(most);
-    grade_candidates_fast(board, symbols, own, opp, grades);
+    grade_candidates_fast(board, symbols, entries, own, opp, grades);
     square_list best_squares;
     select_best_squares(grades, best_squares);
     return best_squares;
 }
 
-square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols, char own,
-                                   char opp) {
-    square_list near_stones;
-    for (int y = 0; y < symbols.height; ++y)
-        for (int x = 0; x < symbols.width; ++x) {
-            const int at = symbols.index(x, y);
-            if (symbols[at] == ' ' && symbols.points[at].next_to_stone)
-                near_stones.push_back({x, y});
-        }
-    square_list found;
-    for (const pattern_spec& search : immediate_specs(own, opp)) {
-        for (const square s : near_stones)
-            for (int k = 0; k < axis_count; ++k)
-                if (axis_entry(board, s.x, s.y, k, search) >= 0) found.push_back(s);
-        if (!found.empty()) return found;
-    }
-    return found;
+square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
+                                   const position_entries& entries, char own, char opp) {
+    if (board.has_unscanned) return immediate_squares_on_cells(board, symbols, entries, own, opp);
+    return first_immediate_squares(symbols, entries);
 }
 
 square_list immediate_squares_fast(const cell_grid& board, int width, int height, char own,
                                    char opp) {
     symbol_board symbols;
     load_symbols(board, width, height, symbols);
-    return immediate_squares_fast(board, symbols, own, opp);
+    position_entries entries;
+    find_entries(symbols, own, opp, entries);
+    return immediate_squares_fast(board, symbols, entries, own, opp);
 }
 
 }  // namespace novra

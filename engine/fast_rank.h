@@ -1,19 +1,40 @@
 // Fast path: the move choice without whole-board work per candidate. The same immediate squares
 // and the same grades as the whole-board searches and the trial boards give, read from a flat
-// copy of the live symbols taken once per reply.
+// copy of the live symbols. One pass over the squares next to stones finds every entry of the
+// position, for the immediate searches and the graded ones alike; a candidate then costs only
+// the entries on its four lines that its trial stone changes.
 #pragma once
+
+#include <vector>
 
 #include "engine/candidates.h"
 #include "engine/line_tally.h"
 
 namespace novra {
 
-// Grades squares of one position: the entry counts of the position are taken once, and each
-// square then costs only the entries on its four lines, before and after its trial stone.
+// Every entry of one position, as the searches with current runs would find them.
+struct position_entries {
+    std::vector<entry_mask> masks;  // graded entries of point `at` on axis k at 4 * at + k
+    std::vector<int> near;          // the empty squares next to a stone, in scan order
+    std::vector<std::array<immediate_rows, Tarvane::axis_count>> immediate;  // by `near`
+    immediate_rows rows_found = 0;  // every immediate search with an entry somewhere
+    entry_tally base;               // the graded entries of the whole position
+};
+
+// One pass over the squares next to stones; the storage of the previous pass is reused.
+void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries);
+
+// The entries of the first immediate search that has any, in the whole-board scan's order.
+square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries);
+
+// Grades squares of one position from its entries: each square costs only the entries on its
+// four lines, before and after its trial stone.
 class fast_grader {
 public:
     // `symbols` must hold the position; a square is set and cleared again during grade().
     fast_grader(symbol_board& symbols, char own, char opp);
+    // With the entries of the position already found.
+    fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries);
     // The codes the trial boards would give the empty square (x, y).
     threat_grades grade(int x, int y);
 
@@ -21,8 +42,8 @@ private:
     symbol_board& symbols_;
     char own_;
     char opp_;
-    std::array<compiled_search, graded_search_count> searches_{};
-    search_tally base_{};
+    position_entries found_;
+    const position_entries& entries_;
 };
 
 // is_candidate for a live board whose runs are current, from the symbols alone: a stone one
@@ -30,17 +51,19 @@ private:
 bool is_candidate_square(const symbol_board& symbols, int x, int y);
 
 // The grades the trial boards would give every candidate, in scan order.
-void grade_candidates_fast(const cell_grid& board, symbol_board& symbols, char own, char opp,
+void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                           const position_entries& entries, char own, char opp,
                            candidate_grades& grades);
 void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,
                            candidate_grades& grades);
 
-square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols, char own, char opp);
+square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                                 const position_entries& entries, char own, char opp);
 
-// The first immediate search that lists a square, searched only on the squares next to a
-// stone (no other square can match); same entries in the same order as the whole-board scan.
-square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols, char own,
-                                   char opp);
+// The first immediate search that lists a square; same entries in the same order as the
+// whole-board scan of the live board.
+square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
+                                   const position_entries& entries, char own, char opp);
 square_list immediate_squares_fast(const cell_grid& board, int width, int height, char own,
                                    char opp);
 

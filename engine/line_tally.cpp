@@ -1,5 +1,7 @@
 #include "engine/line_tally.h"
 
+#include <algorithm>
+
 namespace novra {
 
 using namespace Tarvane;
@@ -9,13 +11,88 @@ namespace {
 constexpr char frame = '!';
 constexpr char empty = ' ';
 
-// What lies on one side of an empty square: the neighbour's symbol, the run of that symbol
-// beginning there (stones only) and what follows the run, coded as the cells store it.
-struct side_shape {
-    char neighbour;
-    int run;
-    int end;  // 0: two empty squares, 1: one empty square then a stone or the edge, 2: blocked
+// Stones touching a square on one axis above this count match no search.
+constexpr int longest_counted = 9;
+constexpr int level_sets = 1 << (highest_level + 1);
+
+// For the stones of one symbol touching a square (u of them on the axis) and the set of
+// levels its line passes: which searches of that symbol match.
+template <typename Bits>
+using match_table = std::array<std::array<Bits, level_sets>, longest_counted + 2>;
+
+// A side as the line check sees it, for one symbol: bit 0 open, bit 1 closed, bit 2 foreign.
+constexpr int side_classes = 8;
+
+constexpr int class_bits(const side_class& c) {
+    return (c.open ? 1 : 0) | (c.closed ? 2 : 0) | (c.foreign ? 4 : 0);
+}
+
+constexpr side_class class_of_bits(int bits) {
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
+struct entry_tables {
+    std::array<std::array<unsigned char, side_classes>, side_classes> levels{};
+    match_table<entry_mask> own_graded{};
+    match_table<entry_mask> opp_graded{};
+    match_table<immediate_rows> own_immediate{};
+    match_table<immediate_rows> opp_immediate{};
 };
+
+template <typename Bits>
+void add_search(match_table<Bits>& table, const pattern_spec& search, Bits bit) {
+    const unsigned accepted = accepted_levels(search.check_level, search.check_all);
+    if (search.contiguous != runs_touching || search.length > longest_counted) return;
+    for (unsigned levels = 0; levels < level_sets; ++levels)
+        if ((levels & accepted) != 0) table[search.length][levels] |= bit;
+}
+
+entry_tables make_tables() {
+    constexpr char own = 'X';
+    constexpr char opp = 'O';
+    entry_tables tables;
+    for (int a = 0; a < side_classes; ++a)
+        for (int b = 0; b < side_classes; ++b)
+            tables.levels[a][b] =
+                static_cast<unsigned char>(passing_levels(class_of_bits(a), class_of_bits(b)));
+    const auto attack = attack_searches(own);
+    for (int i = 0; i < attack_search_count; ++i)
+        add_search<entry_mask>(tables.own_graded, attack[i], 1u << i);
+    const auto defence = opp_searches(opp);
+    for (int i = 0; i < opp_search_count; ++i)
+        add_search<entry_mask>(tables.opp_graded, defence[i], 1u << (attack_search_count + i));
+    const auto rows = immediate_specs(own, opp);
+    for (int r = 0; r < immediate_spec_count; ++r)
+        add_search<immediate_rows>(
+            rows[r].symbol == own ? tables.own_immediate : tables.opp_immediate, rows[r],
+            static_cast<immediate_rows>(1u << r));
+    return tables;
+}
+
+const entry_tables tables = make_tables();
+
+// One symbol's view of the axis: its stones touching the square, and the levels passed.
+struct axis_view {
+    int touching;
+    bool both_sides;
+    unsigned levels;
+};
+
+axis_view view_for(const side_shape& a, const side_shape& b, char s) {
+    const int m = a.neighbour == s ? a.run : 0;
+    const int t = b.neighbour == s ? b.run : 0;
+    const int side_a = class_bits(classify_side(a.neighbour, a.end, s));
+    const int side_b = class_bits(classify_side(b.neighbour, b.end, s));
+    return {std::min(m + t, longest_counted + 1), m > 0 && t > 0, tables.levels[side_a][side_b]};
+}
+
+void add_search_counts(std::array<entry_counts, attack_search_count>& into, const entry_tally& t,
+                       int first, int count) {
+    for (int i = 0; i < count; ++i)
+        into[i] = {t.count[first + i], t.count[two_sided_shift + first + i]};
+}
+
+}  // namespace
 
 side_shape look_along(const symbol_board& board, int at, int d) {
     const int step = board.step[d];
@@ -32,67 +109,32 @@ side_shape look_along(const symbol_board& board, int at, int d) {
     return {c, run, board[p + step] == empty ? 0 : 1};
 }
 
-unsigned passing_levels(const side_shape& a, const side_shape& b, char s) {
-    return passing_levels(classify_side(a.neighbour, a.end, s),
-                          classify_side(b.neighbour, b.end, s));
+axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp) {
+    if (!is_stone(a.neighbour) && !is_stone(b.neighbour)) return {0, 0};  // nothing touches
+    const entry_tables& t = tables;
+    const axis_view mine = view_for(a, b, own);
+    const axis_view theirs = view_for(a, b, opp);
+    const entry_mask graded =
+        t.own_graded[mine.touching][mine.levels] << (mine.both_sides ? two_sided_shift : 0) |
+        t.opp_graded[theirs.touching][theirs.levels] << (theirs.both_sides ? two_sided_shift : 0);
+    const immediate_rows immediate = t.own_immediate[mine.touching][mine.levels] |
+                                     t.opp_immediate[theirs.touching][theirs.levels];
+    return {graded, immediate};
 }
 
-compiled_search compile(const pattern_spec& search) {
-    return {search.symbol, search.length, accepted_levels(search.check_level, search.check_all)};
+axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp) {
+    return entries_of(look_along(board, at, k), look_along(board, at, opposite(k)), own, opp);
 }
 
-// One side's view of the axis for symbol s: its stones touching the square, and the levels.
-struct axis_view {
-    int touching;
-    bool both_sides;
-    unsigned levels;
-};
-
-axis_view view_for(const side_shape& a, const side_shape& b, char s) {
-    const int m = a.neighbour == s ? a.run : 0;
-    const int t = b.neighbour == s ? b.run : 0;
-    return {m + t, m > 0 && t > 0, passing_levels(a, b, s)};
-}
-
-}  // namespace
-
-std::array<compiled_search, graded_search_count> graded_searches(char own, char opp) {
-    std::array<compiled_search, graded_search_count> searches{};
-    const auto attack = attack_searches(own);
-    const auto defence = opp_searches(opp);
-    for (int i = 0; i < attack_search_count; ++i) searches[i] = compile(attack[i]);
-    for (int i = 0; i < opp_search_count; ++i)
-        searches[attack_search_count + i] = compile(defence[i]);
-    return searches;
-}
-
-void tally_axis(const symbol_board& board, int at, int k,
-                const std::array<compiled_search, graded_search_count>& searches, int sign,
-                search_tally& tally, int first_search) {
-    const side_shape a = look_along(board, at, k);
-    const side_shape b = look_along(board, at, opposite(k));
-    if (!is_stone(a.neighbour) && !is_stone(b.neighbour)) return;  // nothing touches the square
-    axis_view views[2]{};
-    if (first_search < attack_search_count) views[0] = view_for(a, b, searches[0].symbol);
-    views[1] = view_for(a, b, searches[attack_search_count].symbol);
-    for (int i = first_search; i < graded_search_count; ++i) {
-        const compiled_search& search = searches[i];
-        const axis_view& view = views[i < attack_search_count ? 0 : 1];
-        if (view.touching != search.length || (view.levels & search.level_mask) == 0) continue;
-        (view.both_sides ? tally[i].two_sided : tally[i].one_sided) += sign;
-    }
-}
-
-void tally_board(const symbol_board& board,
-                 const std::array<compiled_search, graded_search_count>& searches,
-                 search_tally& tally) {
-    tally = {};
-    for (int y = 0; y < board.height; ++y)
-        for (int x = 0; x < board.width; ++x) {
-            const int at = board.index(x, y);
-            if (board[at] != empty || !board.points[at].next_to_stone) continue;
-            for (int k = 0; k < axis_count; ++k) tally_axis(board, at, k, searches, +1, tally);
-        }
+threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp) {
+    search_counts counts;
+    add_search_counts(counts.attack, on_own, 0, attack_search_count);
+    std::array<entry_counts, attack_search_count> opp{};
+    add_search_counts(opp, on_own, attack_search_count, opp_search_count);
+    std::copy_n(opp.begin(), opp_search_count, counts.residual.begin());
+    add_search_counts(opp, on_opp, attack_search_count, opp_search_count);
+    std::copy_n(opp.begin(), opp_search_count, counts.block.begin());
+    return grade_counts(counts);
 }
 
 int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen) {

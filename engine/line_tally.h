@@ -1,40 +1,63 @@
-// Fast path: entries of contiguous searches read straight from the symbols along one line.
-// An entry (square Q, axis k) depends only on the cells of Q's line along k: the stones
-// touching Q and at most two squares beyond them. So the entries a trial stone changes all lie
-// on the four lines through it, a few squares from it, and can be counted without any rescan.
+// Fast path: the entries of contiguous searches at one (square, axis), read straight from the
+// symbols along the line. An entry (square Q, axis k) depends only on the cells of Q's line
+// along k: the stones touching Q and at most two squares beyond them. So the entries a trial
+// stone changes all lie on the four lines through it, a few squares from it, and can be
+// recounted without any rescan. The entries of one (square, axis) for all the searches at once
+// are a few bits: which searches match, one-sided or two-sided.
 #pragma once
 
 #include <array>
-#include <vector>
+#include <cstdint>
 
 #include "engine/grading.h"
 #include "engine/symbol_board.h"
 
 namespace novra {
 
-// The contiguous searches of a grading, each with the set of line-check levels it accepts.
-struct compiled_search {
-    char symbol;
-    int length;
-    unsigned level_mask;  // bit L: level L passes the search
-};
-
 constexpr int graded_search_count = attack_search_count + opp_search_count;
 
-// The engine's 11 searches, then the opponent's 5.
-using search_tally = std::array<entry_counts, graded_search_count>;
-std::array<compiled_search, graded_search_count> graded_searches(char own, char opp);
+// The engine's 11 graded searches, then the opponent's 5: bit i is a one-sided entry of
+// search i, bit two_sided_shift + i a two-sided one.
+using entry_mask = std::uint32_t;
+constexpr int two_sided_shift = 16;
+constexpr entry_mask opp_search_bits = ((1u << opp_search_count) - 1) << attack_search_count * 1u;
+constexpr entry_mask opp_entry_bits = opp_search_bits | opp_search_bits << two_sided_shift;
 
-// Adds (sign +1) or removes (sign -1) the entries of empty square `at` on axis k, for the
-// searches from `first_search` on (attack_search_count: the opponent's alone).
-void tally_axis(const symbol_board& board, int at, int k,
-                const std::array<compiled_search, graded_search_count>& searches, int sign,
-                search_tally& tally, int first_search = 0);
+// Bit r: an entry of immediate search r (the rows of immediate_specs).
+using immediate_rows = std::uint16_t;
 
-// Every entry of the whole board, as the 16 searches would find them with current runs.
-void tally_board(const symbol_board& board,
-                 const std::array<compiled_search, graded_search_count>& searches,
-                 search_tally& tally);
+struct axis_entries {
+    entry_mask graded;
+    immediate_rows immediate;
+};
+
+// What lies on one side of an empty square: the neighbour's symbol, the run of that symbol
+// beginning there (stones only) and what follows the run, coded as the cells store it.
+struct side_shape {
+    char neighbour;
+    int run;
+    int end;  // 0: two empty squares, 1: one empty square then a stone or the edge, 2: blocked
+};
+
+side_shape look_along(const symbol_board& board, int at, int d);
+
+// The entries of empty square `at` on axis k, from its two sides along the axis.
+axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp);
+axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp);
+
+// Entry counts of the 16 graded searches, by side, in the bit order of entry_mask.
+struct entry_tally {
+    std::array<int, 32> count{};
+    void add(entry_mask mask) {
+        for (; mask != 0; mask &= mask - 1) ++count[__builtin_ctz(mask)];
+    }
+    void remove(entry_mask mask) {
+        for (; mask != 0; mask &= mask - 1) --count[__builtin_ctz(mask)];
+    }
+};
+
+// The three grades of a trial from the counts on trial_own and on trial_opp.
+threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp);
 
 // The empty squares on axis k whose entries can change when the square `at` changes:
 // the square itself, and on each side the next square and the first square past the stones

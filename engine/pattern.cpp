@@ -46,6 +46,7 @@ int shift_y(int y, int d, int n) { return y + n * (step_y(y, d) - y); }
 
 int line_check(const cell_grid& grid, int x, int y, int k, int check_level, int check_all,
                char symbol) {
+    bring_runs_up_to_date(grid);
     const cell& q = *grid[slot_of(x, y)];
     const side_class a = side_of(q, k, symbol);
     const side_class b = side_of(q, opposite(k), symbol);
@@ -53,6 +54,7 @@ int line_check(const cell_grid& grid, int x, int y, int k, int check_level, int 
 }
 
 int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& search) {
+    bring_runs_up_to_date(grid);
     const cell& q = *grid[slot_of(x, y)];
     const int m = touching_run(q, k, search.symbol);
     const int t = touching_run(q, opposite(k), search.symbol);
@@ -65,6 +67,7 @@ int axis_entry(const cell_grid& grid, int x, int y, int k, const pattern_spec& s
 square_list find_pattern_moves(const cell_grid& grid, int width, int height, char symbol,
                                int length, int contiguous, int check_level, int check_all,
                                std::vector<int>& both_sides) {
+    bring_runs_up_to_date(grid);
     square_list squares;
     both_sides.clear();
     if (length < 1 || length > 9) return squares;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "board/cell.h"
@@ -30,6 +31,22 @@ struct symbol_board {
 };
 
 void load_symbols(const Tarvane::cell_grid& grid, int width, int height, symbol_board& board);
+
+// One more stone on an empty square, with the marks around it.
+void put_stone(symbol_board& board, int at, char stone);
+
+// A copy that follows one live board from reply to reply: the stones placed since it last
+// looked are put on one by one, and anything else (a rebuilt board, a stone taken back, more
+// changes than the board remembers) takes a fresh copy.
+struct followed_board {
+    const Tarvane::cell_grid* grid = nullptr;
+    std::uint64_t build_stamp = 0;
+    std::uint64_t change_count = 0;
+    symbol_board symbols;
+};
+
+// Brings the copy up to date with the live board; false when it had to be copied afresh.
+bool follow_board(const Tarvane::cell_grid& grid, int width, int height, followed_board& copy);
 
 inline bool is_stone(char c) { return c != ' ' && c != '!'; }
 

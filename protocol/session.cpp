@@ -31,6 +31,7 @@ session::session(engine_path path) : path_(path), scan_(path) {
     live_.width = start_up_side;
     live_.height = start_up_side;
     build_board(live_.grid, live_.width, live_.height);
+    live_.grid.defer_runs = true;  // every reader of the live runs is engine code that catches up
 }
 
 void session::take_line(std::string_view line) {

@@ -1,6 +1,8 @@
 #include "protocol/command.h"
 
 #include <climits>
+#include <exception>
+#include <ostream>
 
 namespace novra {
 
@@ -86,24 +88,36 @@ bool try_word(std::string_view line, command_words& w) {  // "%s"
     return s.word(w.first_word);
 }
 
+// The replies go to the stream tied to the input; once one could not be written, nobody hears
+// the conversation any more.
+bool replies_failed(const std::istream& in) { return in.tie() != nullptr && in.tie()->fail(); }
+
 }  // namespace
 
 bool read_line(std::istream& in, std::string& line) {
     line.clear();
     std::streambuf* buffer = in.rdbuf();
-    if (!in.good() || buffer == nullptr) return false;
+    if (!in.good() || buffer == nullptr || replies_failed(in)) return false;
     using traits = std::char_traits<char>;
     bool any = false;
-    for (;;) {
-        const traits::int_type next = buffer->sbumpc();
-        if (traits::eq_int_type(next, traits::eof())) {
-            in.setstate(std::ios::eofbit);
-            return any;
+    try {
+        for (;;) {
+            const traits::int_type next = buffer->sbumpc();
+            if (traits::eq_int_type(next, traits::eof())) {
+                in.setstate(std::ios::eofbit);
+                return any;
+            }
+            any = true;
+            const char c = traits::to_char_type(next);
+            if (c == '\n') return true;
+            if (line.size() < max_line_length) line.push_back(c);
         }
-        any = true;
-        const char c = traits::to_char_type(next);
-        if (c == '\n') return true;
-        if (line.size() < max_line_length) line.push_back(c);
+    } catch (const std::exception&) {
+        // A stream buffer reports a read error by throwing. The input ends here, and the line
+        // it cut short may have lost its end: it is not a command.
+        line.clear();
+        in.setstate(std::ios::badbit);
+        return false;
     }
 }
 

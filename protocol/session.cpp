@@ -2,9 +2,8 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
-#include "board/board.h"
-#include "protocol/command.h"
 #include "protocol/reply.h"
 
 namespace novra {
@@ -14,75 +13,111 @@ using namespace Tarvane;
 namespace {
 
 constexpr int start_up_side = 10;
+constexpr char own = 'X';
+constexpr char opp = 'O';
 
 char position_symbol(int owner) {
     switch (owner) {
-        case 1: return 'X';
-        case 2: return 'O';
+        case 1: return own;
+        case 2: return opp;
         case 3: return '#';
         default: return ' ';
     }
 }
 
-// Clears the board and reads a position up to its DONE line, which stays in `words`.
-// False when the input ends inside the list.
-bool read_position(std::istream& in, owned_board& live, command_words& words) {
-    free_board(live.grid, live.width, live.height);
-    build_board(live.grid, live.width, live.height);
-    while (read_command(in, words)) {
-        const char symbol = position_symbol(words.numbers[2]);
-        if (symbol != ' ')
-            place_stone(live.grid, live.width, live.height, words.numbers[0], words.numbers[1],
-                        symbol, false, true);
-        if (words.first_word == "DONE") return true;
-    }
-    return false;
+}  // namespace
+
+session::session(engine_path path) : path_(path), scan_(path) {
+    live_.width = start_up_side;
+    live_.height = start_up_side;
+    build_board(live_.grid, live_.width, live_.height);
 }
 
-}  // namespace
+void session::take_line(std::string_view line) {
+    if (ended_) return;
+    split_command(line, words_);
+    if (in_position_list_) return position_line();
+
+    const std::string& name = words_.first_word;
+    // clang-format off
+    if      (name == "START")                           start();
+    else if (name == "RESTART")                         restart();
+    else if (name == "RECSTART" || name == "RECTSTART") rectstart();
+    else if (name == "END")                             end();
+    else if (name == "ABOUT")                           about();
+    else if (name == "BEGIN")                           begin();
+    else if (name == "TURN")                            turn();
+    else if (name == "BOARD")                           board();
+    else if (name == "INFO")                            info();
+    else                                                unknown();
+    // clang-format on
+}
+
+void session::start() {
+    new_board(live_.grid, live_.width, live_.height, words_.numbers[0], words_.numbers[0]);
+}
+
+void session::restart() {
+    new_board(live_.grid, live_.width, live_.height, live_.width, live_.height);
+}
+
+void session::rectstart() {
+    new_board(live_.grid, live_.width, live_.height, words_.numbers[0], words_.numbers[1]);
+}
+
+void session::end() {
+    free_board(live_.grid, live_.width, live_.height);
+    ended_ = true;
+}
+
+void session::about() { write_line(identity_line); }
+
+// The manager's settings (time limits, memory, rules) change nothing in how NOVRA plays.
+void session::info() {}
+
+void session::begin() {
+    place_stone(live_.grid, live_.width, live_.height, live_.width / 2, live_.height / 2, own, true,
+                false);
+}
+
+void session::turn() {
+    const int x = words_.numbers[0], y = words_.numbers[1];
+    place_stone(live_.grid, live_.width, live_.height, x, y, opp, false, true);
+    choose_move(live_.grid, live_.width, live_.height, own, opp, x, y, path_);
+}
+
+// Clears the board; the position's lines follow up to DONE.
+void session::board() {
+    free_board(live_.grid, live_.width, live_.height);
+    build_board(live_.grid, live_.width, live_.height);
+    in_position_list_ = true;
+}
+
+// One line of a position list: a stone when it names an owner, the end of the list when its
+// first word is DONE, nothing otherwise (command names included).
+void session::position_line() {
+    const int* n = words_.numbers;
+    const char symbol = position_symbol(n[2]);
+    if (symbol != ' ')
+        place_stone(live_.grid, live_.width, live_.height, n[0], n[1], symbol, false, true);
+    if (words_.first_word != "DONE") return;
+    in_position_list_ = false;
+    choose_move(live_.grid, live_.width, live_.height, own, opp, n[0], n[1], path_);
+}
+
+void session::unknown() {
+    std::string reply = "UNKNOWN command ";
+    reply += words_.first_word;
+    write_line(reply);
+}
 
 int run_session(std::istream& in, std::ostream& out, engine_path path) {
     scoped_reply_stream replies(out);
-    scoped_engine_path scan(path);
-    owned_board live;
-    live.width = start_up_side;
-    live.height = start_up_side;
-    build_board(live.grid, live.width, live.height);
-
-    const char own = 'X';
-    const char opp = 'O';
-    command_words words;
-    while (read_command(in, words)) {
-        const std::string& name = words.first_word;
-        const int* n = words.numbers;
-        if (name == "START") {
-            new_board(live.grid, live.width, live.height, n[0], n[0]);
-        } else if (name == "RESTART") {
-            new_board(live.grid, live.width, live.height, live.width, live.height);
-        } else if (name == "RECSTART" || name == "RECTSTART") {
-            new_board(live.grid, live.width, live.height, n[0], n[1]);
-        } else if (name == "END") {
-            break;
-        } else if (name == "ABOUT") {
-            write_line(identity_line);
-        } else if (name == "BEGIN") {
-            place_stone(live.grid, live.width, live.height, live.width / 2, live.height / 2, own,
-                        true, false);
-        } else if (name == "TURN") {
-            place_stone(live.grid, live.width, live.height, n[0], n[1], opp, false, true);
-            choose_move(live.grid, live.width, live.height, own, opp, n[0], n[1], path);
-        } else if (name == "BOARD") {
-            if (!read_position(in, live, words)) break;
-            choose_move(live.grid, live.width, live.height, own, opp, words.numbers[0],
-                        words.numbers[1], path);
-        } else if (name == "INFO") {
-        } else {
-            std::string reply = "UNKNOWN command ";
-            reply += name;
-            write_line(reply);
-        }
-    }
-    return 0;  // the board's cells go with `live`
+    session conversation(path);
+    std::string line;
+    // Once a reply cannot be written the manager has gone: nothing more is worth reading.
+    while (!conversation.ended() && out.good() && read_line(in, line)) conversation.take_line(line);
+    return 0;  // the board's cells go with the session
 }
 
 }  // namespace novra

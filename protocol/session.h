@@ -1,18 +1,57 @@
 // The command loop: one conversation with a tournament manager, from start-up to END or the
-// end of the input.
+// end of the input. A `session` takes one protocol line at a time, so that the native loop
+// (fed from standard input) and the browser build (fed by the page) run the same code.
 #pragma once
 
 #include <iosfwd>
 #include <string_view>
 
+#include "board/board.h"
 #include "engine/choose.h"
+#include "engine/engine_path.h"
+#include "protocol/command.h"
 
 namespace novra {
 
 inline constexpr std::string_view identity_line =
     R"(name="NOVRA", author="Velkor", version="1.12", country="International", email="novra@example.org")";
 
-// Reads commands from `in` and writes every reply to `out`. Returns the exit status, 0.
+// The live board and what the loop needs between two lines. Replies go to the reply stream in
+// force when a line is taken.
+class session {
+public:
+    explicit session(engine_path path = engine_path::fast);
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
+
+    // Acts on one line, its newline already dropped (read_line's limits apply to it).
+    void take_line(std::string_view line);
+    // END was read: the board is freed and later lines are not looked at.
+    bool ended() const { return ended_; }
+
+private:
+    void start();
+    void restart();
+    void rectstart();
+    void end();
+    void about();
+    void begin();
+    void turn();
+    void info();
+    void board();
+    void position_line();
+    void unknown();
+
+    engine_path path_;
+    scoped_engine_path scan_;
+    Tarvane::owned_board live_;
+    command_words words_;
+    bool in_position_list_ = false;
+    bool ended_ = false;
+};
+
+// Reads lines from `in` into one session, replies to `out`, until END, the end of the input or
+// an output that can no longer be written. Returns the exit status, 0.
 int run_session(std::istream& in, std::ostream& out, engine_path path = engine_path::fast);
 
 }  // namespace novra

@@ -59,7 +59,8 @@ std::string excerpt(const std::string& out, std::size_t at) {
 }
 
 std::size_t first_difference(const std::string& a, const std::string& b) {
-    const auto where = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin());
+    const auto where =
+        std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin());
     return static_cast<std::size_t>(where.first - a.begin());
 }
 
@@ -84,8 +85,8 @@ std::string judge(const compare_options& options, const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) return "cannot read the session";
-    const auto timeout = std::chrono::milliseconds(
-        static_cast<long long>(options.timeout_seconds * 1000));
+    const auto timeout =
+        std::chrono::milliseconds(static_cast<long long>(options.timeout_seconds * 1000));
     const engine_result a = novra_test::run_engine(options.engine_a, input, timeout);
     const engine_result b = novra_test::run_engine(options.engine_b, input, timeout);
 
@@ -97,8 +98,8 @@ std::string judge(const compare_options& options, const fs::path& file) {
     add(own_problems("B", b, options.timeout_seconds));
     if (a.out != b.out) {
         const std::size_t at = first_difference(a.out, b.out);
-        add("stdout differs at byte " + std::to_string(at) + ": A " + excerpt(a.out, at) +
-            " B " + excerpt(b.out, at));
+        add("stdout differs at byte " + std::to_string(at) + ": A " + excerpt(a.out, at) + " B " +
+            excerpt(b.out, at));
     }
     if (a.status != b.status)
         add("exit status A " + std::to_string(a.status) + ", B " + std::to_string(b.status));
@@ -131,8 +132,8 @@ int compare_sessions(const compare_options& options, std::ostream& out) {
     auto work = [&] {
         for (std::size_t i; (i = next++) < files.size();) verdicts[i] = judge(options, files[i]);
     };
-    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(options.jobs, 1)),
-                                                   files.size());
+    const std::size_t jobs =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(options.jobs, 1)), files.size());
     std::vector<std::thread> workers;
     for (std::size_t j = 1; j < jobs; ++j) workers.emplace_back(work);
     work();

@@ -78,15 +78,34 @@ const char* const unknown_commands[] = {
     "7,7,1",     "3,3",          "ABOUTX",   "YXSHOWINFO", "RECTSTART20,15",
 };
 const char* const lower_case_commands[] = {
-    "start 15",  "turn 3,4", "about",          "begin",           "end",
-    "restart",   "board",    "info timeout_turn 1000", "done", "Start 12",
-    "Turn 2,2",  "recstart 10,12", "rectstart 20,15", "eND", "About",
+    "start 15",
+    "turn 3,4",
+    "about",
+    "begin",
+    "end",
+    "restart",
+    "board",
+    "info timeout_turn 1000",
+    "done",
+    "Start 12",
+    "Turn 2,2",
+    "recstart 10,12",
+    "rectstart 20,15",
+    "eND",
+    "About",
 };
 const char* const info_lines[] = {
-    "INFO timeout_turn 5000", "INFO timeout_match 180000", "INFO max_memory 83886080",
-    "INFO time_left 100000",  "INFO game_type 1",          "INFO rule 0",
-    "INFO rule 1",            "INFO evaluate 3,4",         "INFO folder C:\\work\\novra",
-    "INFO",                   "INFO 7,7",
+    "INFO timeout_turn 5000",
+    "INFO timeout_match 180000",
+    "INFO max_memory 83886080",
+    "INFO time_left 100000",
+    "INFO game_type 1",
+    "INFO rule 0",
+    "INFO rule 1",
+    "INFO evaluate 3,4",
+    "INFO folder C:\\work\\novra",
+    "INFO",
+    "INFO 7,7",
 };
 const char* const blank_lines[] = {" ", "\t", "   ", " \t "};
 // Refused sizes by family; a forced session writes one of each family.
@@ -95,17 +114,18 @@ const char* const four_sizes[] = {"START 4", "RECSTART 4,5", "RECTSTART 12,4"};
 const char* const over_sizes[] = {"START 101", "RECSTART 5,101", "RECTSTART 101,100"};
 const char* const negative_sizes[] = {"START -3", "RECSTART -3,10", "RECTSTART 10,-3"};
 const char* const huge_sizes[] = {
-    "START 99999999999", "START 2147483648", "START 4294967301",
-    "RECSTART 12345678901234567890,7", "START -2147483649", "RECTSTART 20,9999999999",
+    "START 99999999999", "START 2147483648",
+    "START 4294967301",  "RECSTART 12345678901234567890,7",
+    "START -2147483649", "RECTSTART 20,9999999999",
 };
 // Refused too, by the missing number or the blank for the comma.
 const char* const odd_sizes[] = {"START", "RECSTART 20 15", "RECTSTART 7"};
 // Lines the position list passes over.
-const char* const list_noise[] = {"END",      "done",       "",        "ABOUT", "TURN 2,2",
+const char* const list_noise[] = {"END",       "done",     "",      "ABOUT",  "TURN 2,2",
                                   "INFO list", "START 10", "BOARD", "RESTART"};
 const int bad_owners[] = {0, 4, -1, 7, 12, 99};
 // Bytes a line may carry that a text-mode reader or a careless splitter could trip over.
-const char odd_bytes[] = {'\t', '\v', '\f', '\x01', '\x1a', '\x7f',
+const char odd_bytes[] = {'\t',   '\v',   '\f',   '\x01', '\x1a', '\x7f',
                           '\x80', '\xc3', '\xa9', '\xff', '\0'};
 
 std::string number_pair(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
@@ -193,8 +213,7 @@ bool parse_move(const std::string& text, square& s) {
 class session_builder {
 public:
     session_builder(const std::string& engine, std::uint64_t seed, int index)
-        : rng_{seed_for(seed, index)},
-          forced_(static_cast<feature>((index - 1) % feature_count)),
+        : rng_{seed_for(seed, index)}, forced_(static_cast<feature>((index - 1) % feature_count)),
           engine_(engine) {}
 
     bool build(std::string& text, std::string& problem) {
@@ -287,8 +306,9 @@ private:
             if (rng_.one_in(40)) {
                 restart(how);
             } else if (rng_.one_in(14)) {
-                refused_turn(static_cast<feature>(rng_.between(
-                    static_cast<int>(feature::square_taken), static_cast<int>(feature::square_negative))));
+                refused_turn(
+                    static_cast<feature>(rng_.between(static_cast<int>(feature::square_taken),
+                                                      static_cast<int>(feature::square_negative))));
             } else {
                 opponent_move(how);
             }
@@ -529,7 +549,8 @@ private:
         forced_list_done_ = true;
         if ((first_forced && forced(feature::board_hash_owner)) || rng_.one_in(6)) {
             const square s = free_square_off(new_move);
-            if (s.x >= 0) insert_anywhere(entries, {entry_text(s, blocked_square), s, blocked_square});
+            if (s.x >= 0)
+                insert_anywhere(entries, {entry_text(s, blocked_square), s, blocked_square});
         }
         if ((first_forced && forced(feature::board_bad_owner)) || rng_.one_in(6)) {
             const square s{rng_.between(0, board_.width - 1), rng_.between(0, board_.height - 1)};
@@ -568,9 +589,9 @@ private:
 
     feature random_noise() {
         const feature kinds[] = {
-            feature::junk_line,   feature::unknown_command, feature::lower_case,
-            feature::empty_line,  feature::long_line,       feature::line_of_149,
-            feature::info,        feature::about,           feature::refused_sizes,
+            feature::junk_line,  feature::unknown_command, feature::lower_case,
+            feature::empty_line, feature::long_line,       feature::line_of_149,
+            feature::info,       feature::about,           feature::refused_sizes,
             feature::begin,
         };
         return rng_.pick(kinds);
@@ -648,9 +669,10 @@ private:
             case feature::info: line(rng_.pick(info_lines)); break;
             case feature::about: line("ABOUT"); break;
             case feature::refused_sizes: {
-                const char* const* families[] = {zero_sizes, four_sizes, over_sizes,
-                                                 negative_sizes, odd_sizes};
-                line(rng_.one_in(3) ? rng_.pick(huge_sizes) : families[rng_.between(0, 4)][rng_.between(0, 2)]);
+                const char* const* families[] = {zero_sizes, four_sizes, over_sizes, negative_sizes,
+                                                 odd_sizes};
+                line(rng_.one_in(3) ? rng_.pick(huge_sizes)
+                                    : families[rng_.between(0, 4)][rng_.between(0, 2)]);
                 break;
             }
             case feature::begin: line("BEGIN"); break;  // the engine plays the centre if free

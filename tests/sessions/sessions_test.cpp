@@ -46,7 +46,8 @@ tool_run run_tool(const std::vector<std::string>& args) {
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -212,8 +213,8 @@ std::set<std::string> features_of(const std::string& raw) {
             found.insert(word);
         } else if (!word.empty() && is_command(upper(word))) {
             found.insert("lower-case command");
-        } else if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") ==
-                                        std::string::npos) {
+        } else if (!word.empty() &&
+                   word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos) {
             found.insert("unknown command");
         }
     }
@@ -234,9 +235,9 @@ protected:
 
     static void SetUpTestSuite() {
         work = new scratch_dir;
-        const tool_run run = run_tool({"generate", "--engine", NOVRA_ENGINE_PATH, "--count",
-                                       std::to_string(session_count), "--seed", "7", "--out",
-                                       dir().string()});
+        const tool_run run =
+            run_tool({"generate", "--engine", NOVRA_ENGINE_PATH, "--count",
+                      std::to_string(session_count), "--seed", "7", "--out", dir().string()});
         ASSERT_EQ(run.status, 0) << run.out;
         for (const auto& file : fs::directory_iterator(dir()))
             sessions[file.path().filename().string()] = read_file(file.path());
@@ -268,13 +269,41 @@ TEST_F(sessions_tool, writes_the_sessions_asked_for_by_name) {
 
 TEST_F(sessions_tool, the_set_holds_every_feature) {
     const char* const wanted[] = {
-        "START", "RECSTART rectangle", "RECTSTART rectangle", "5 board", "100 board",
-        "game by TURN", "game by BOARD", "owner 1", "owner 2", "owner 3", "invalid owner",
-        "refused entry", "BEGIN", "RESTART mid-game", "size 0", "size 4", "size 101",
-        "size -3", "huge size", "TURN taken", "TURN off the board", "TURN negative",
-        "junk line", "control or high byte", "unknown command", "lower-case command",
-        "empty line", "line over 149", "line of exactly 149", "CR LF line ends", "INFO",
-        "ABOUT", "ends with END", "no END", "last line without a newline",
+        "START",
+        "RECSTART rectangle",
+        "RECTSTART rectangle",
+        "5 board",
+        "100 board",
+        "game by TURN",
+        "game by BOARD",
+        "owner 1",
+        "owner 2",
+        "owner 3",
+        "invalid owner",
+        "refused entry",
+        "BEGIN",
+        "RESTART mid-game",
+        "size 0",
+        "size 4",
+        "size 101",
+        "size -3",
+        "huge size",
+        "TURN taken",
+        "TURN off the board",
+        "TURN negative",
+        "junk line",
+        "control or high byte",
+        "unknown command",
+        "lower-case command",
+        "empty line",
+        "line over 149",
+        "line of exactly 149",
+        "CR LF line ends",
+        "INFO",
+        "ABOUT",
+        "ends with END",
+        "no END",
+        "last line without a newline",
     };
     std::set<std::string> found;
     for (const auto& [name, text] : sessions) {
@@ -288,9 +317,9 @@ TEST_F(sessions_tool, the_seed_fixes_the_sessions) {
     const fs::path again = work->path / "again";
     const fs::path other = work->path / "other";
     for (const auto& [out, seed] : {std::pair{again, "7"}, std::pair{other, "8"}}) {
-        const tool_run run = run_tool({"generate", "--engine", NOVRA_ENGINE_PATH, "--count",
-                                       std::to_string(session_count), "--seed", seed, "--out",
-                                       out.string()});
+        const tool_run run =
+            run_tool({"generate", "--engine", NOVRA_ENGINE_PATH, "--count",
+                      std::to_string(session_count), "--seed", seed, "--out", out.string()});
         ASSERT_EQ(run.status, 0) << run.out;
     }
     int same_in_other = 0;
@@ -321,7 +350,8 @@ TEST_F(sessions_tool, stones_sent_are_mostly_accepted) {
                       (std::sscanf(line.c_str(), "%d,%d,%d", &x, &y, &owner) == 3 && owner >= 1 &&
                        owner <= 3);
         }
-        for (const std::string& line : lines_of(run.out)) refused += line == "ERROR bad coordinates";
+        for (const std::string& line : lines_of(run.out))
+            refused += line == "ERROR bad coordinates";
         EXPECT_LT(text.size(), 20000u) << name;
     }
     EXPECT_GT(stones, 10 * session_count);
@@ -360,8 +390,8 @@ TEST_F(sessions_tool, names_each_session_with_a_changed_byte) {
     }
     EXPECT_EQ(named, expected) << run.out;
     EXPECT_NE(run.out.find("NOVRB"), std::string::npos) << run.out;
-    const std::string closing = std::to_string(session_count - failed) + " passed, " +
-                                std::to_string(failed) + " failed\n";
+    const std::string closing =
+        std::to_string(session_count - failed) + " passed, " + std::to_string(failed) + " failed\n";
     EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), closing.size())), closing);
 }
 
@@ -384,7 +414,8 @@ TEST_F(sessions_tool, every_misbehaviour_fails_every_session) {
     const fs::path few = first_sessions("few", 3);
     for (const misbehaviour& m : misbehaviours) {
         SCOPED_TRACE(m.name);
-        const std::string engine = write_wrapper(work->path, std::string(m.name) + ".sh", m.wrapper);
+        const std::string engine =
+            write_wrapper(work->path, std::string(m.name) + ".sh", m.wrapper);
         const tool_run run = run_tool({"compare", "--engine", NOVRA_ENGINE_PATH, "--engine", engine,
                                        "--timeout", m.timeout, "--jobs", "3", few.string()});
         EXPECT_EQ(run.status, 1) << run.out;

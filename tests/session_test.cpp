@@ -1,0 +1,93 @@
+// A session fed one line at a time, as the browser build feeds it, answers exactly as the
+// command loop over a whole input does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/random.h"
+#include "protocol/reply.h"
+#include "protocol/session.h"
+
+namespace {
+
+std::string whole_input_replies(const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    novra::seed_random(1);
+    novra::run_session(in, out);
+    return out.str();
+}
+
+// Lines cut by read_line, each taken by the session as it comes, replies gathered per line.
+std::string line_by_line_replies(const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    novra::scoped_reply_stream replies(out);
+    novra::seed_random(1);
+    novra::session conversation;
+    std::string line;
+    while (novra::read_line(in, line)) conversation.take_line(line);
+    return out.str();
+}
+
+TEST(Session, LineByLineGivesTheRepliesOfTheWholeInput) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(NOVRA_FUZZ_CORPUS)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string input((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_EQ(line_by_line_replies(input), whole_input_replies(input)) << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(Session, NothingAfterEnd) {
+    std::ostringstream out;
+    novra::scoped_reply_stream replies(out);
+    novra::session conversation;
+    for (const char* line : {"ABOUT", "END", "ABOUT", "START 15", "BEGIN"})
+        conversation.take_line(line);
+    EXPECT_TRUE(conversation.ended());
+    EXPECT_EQ(out.str(), std::string(novra::identity_line) + "\n");
+}
+
+TEST(Session, PositionListSpansLines) {
+    std::ostringstream out;
+    novra::scoped_reply_stream replies(out);
+    novra::session conversation;
+    for (const char* line : {"START 15", "BOARD", "END", "ABOUT", "7,7,2", "99,0,1"})
+        conversation.take_line(line);
+    EXPECT_EQ(out.str(), "OK\nERROR bad coordinates\n");  // END and ABOUT are list lines
+    EXPECT_FALSE(conversation.ended());
+    conversation.take_line("DONE");
+    EXPECT_NE(out.str(), "OK\nERROR bad coordinates\n");  // the move after DONE
+}
+
+TEST(Session, StopsReadingOnceTheOutputFails) {
+    std::istringstream in("ABOUT\nABOUT\nABOUT\n");
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(novra::run_session(in, out), 0);
+    std::string rest((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(rest, "ABOUT\nABOUT\nABOUT\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The identity line's fixed values, in their order, each as key="value"; country and email are
+// the engine's own settings.
+TEST(Session, IdentityLineNamesTheEngine) {
+    const std::string line(novra::identity_line);
+    EXPECT_EQ(line.rfind(R"(name="NOVRA", author="Velkor", version="1.12", country=")", 0), 0u);
+    const auto email = line.find(R"(", email=")");
+    ASSERT_NE(email, std::string::npos);
+    EXPECT_EQ(line.back(), '"');
+    EXPECT_EQ(line.find('"', email + 10), line.size() - 1);
+}
+
+}  // namespace

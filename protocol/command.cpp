@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <exception>
-#include <ostream>
 
 namespace novra {
 
@@ -88,16 +87,12 @@ bool try_word(std::string_view line, command_words& w) {  // "%s"
     return s.word(w.first_word);
 }
 
-// The replies go to the stream tied to the input; once one could not be written, nobody hears
-// the conversation any more.
-bool replies_failed(const std::istream& in) { return in.tie() != nullptr && in.tie()->fail(); }
-
 }  // namespace
 
 bool read_line(std::istream& in, std::string& line) {
     line.clear();
     std::streambuf* buffer = in.rdbuf();
-    if (!in.good() || buffer == nullptr || replies_failed(in)) return false;
+    if (!in.good() || buffer == nullptr) return false;
     using traits = std::char_traits<char>;
     bool any = false;
     try {

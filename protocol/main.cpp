@@ -14,7 +14,5 @@ int main(int argc, char** argv) {
     novra::console_output output_buffer;
     std::istream in(&input_buffer);
     std::ostream out(&output_buffer);
-    // A reply that cannot be written ends the conversation, as the end of the input does.
-    in.tie(&out);
     return novra::run_session(in, out);
 }

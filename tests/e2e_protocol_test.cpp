@@ -84,9 +84,15 @@ const transcript transcripts[] = {
     {"number_run_into_the_name", "START20\nEND\n", {line("UNKNOWN command START20")}},
     {"blank_for_the_comma", "RECSTART 20 15\nEND\n",
      {line("ERROR bad size of the board 15,0")}},
-    {"numbers_beyond_int", "START 4294967306\nRECSTART -99999999999,5\nBEGIN\nEND\n",
+    // Saturated at the int range whatever the width of the platform's long; 2^32 + 10 would
+    // wrap to 10 in a 32-bit scan, the last size is beyond even 64 bits.
+    {"numbers_beyond_int",
+     "START 4294967306\nRECSTART -99999999999,5\nRECSTART 2147483648,-2147483649\n"
+     "RECSTART 99999999999999999999999,-99999999999999999999999\nBEGIN\nEND\n",
      {line("ERROR bad size of the board 2147483647,2147483647"),
-      line("ERROR bad size of the board -2147483648,5"), line("5,5")}},
+      line("ERROR bad size of the board -2147483648,5"),
+      line("ERROR bad size of the board 2147483647,-2147483648"),
+      line("ERROR bad size of the board 2147483647,-2147483648"), line("5,5")}},
     {"turn_on_a_taken_square", "BEGIN\nTURN 5,5\nEND\n",
      {line("5,5"), line("ERROR bad coordinates"), move(10, 10, {{5, 5}})}},
     {"turn_off_the_board", "START 15\nTURN -1,5\nTURN 15,0\nTURN 0,15\nEND\n",

@@ -1,6 +1,7 @@
 #include "protocol/command.h"
 
 #include <climits>
+#include <exception>
 
 namespace novra {
 
@@ -94,16 +95,24 @@ bool read_line(std::istream& in, std::string& line) {
     if (!in.good() || buffer == nullptr) return false;
     using traits = std::char_traits<char>;
     bool any = false;
-    for (;;) {
-        const traits::int_type next = buffer->sbumpc();
-        if (traits::eq_int_type(next, traits::eof())) {
-            in.setstate(std::ios::eofbit);
-            return any;
+    try {
+        for (;;) {
+            const traits::int_type next = buffer->sbumpc();
+            if (traits::eq_int_type(next, traits::eof())) {
+                in.setstate(std::ios::eofbit);
+                return any;
+            }
+            any = true;
+            const char c = traits::to_char_type(next);
+            if (c == '\n') return true;
+            if (line.size() < max_line_length) line.push_back(c);
         }
-        any = true;
-        const char c = traits::to_char_type(next);
-        if (c == '\n') return true;
-        if (line.size() < max_line_length) line.push_back(c);
+    } catch (const std::exception&) {
+        // A stream buffer reports a read error by throwing. The input ends here, and the line
+        // it cut short may have lost its end: it is not a command.
+        line.clear();
+        in.setstate(std::ios::badbit);
+        return false;
     }
 }
 

@@ -17,8 +17,9 @@ struct command_words {
     std::string third_word;
 };
 
-// Reads one line without its newline, at most max_line_length characters of it.
-// False when the input is exhausted (or fails) before a line begins.
+// Reads one line without its newline, at most max_line_length characters of it. False when the
+// input is exhausted before a line begins, and when a read fails: a line it cut short is
+// dropped, and the input counts as ended.
 bool read_line(std::istream& in, std::string& line);
 
 // Splits a line by the six scanning forms, "%d,%d,%d" first and "%s" last, each storing what

@@ -1,12 +1,18 @@
 #include <cstring>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "bench/bench.h"
+#include "protocol/console.h"
 #include "protocol/session.h"
 
 int main(int argc, char** argv) {
+    novra::prepare_console();
     if (argc >= 2 && std::strcmp(argv[1], "bench") == 0)
         return novra::run_bench(argc - 2, argv + 2);
-    std::ios::sync_with_stdio(false);
-    return novra::run_session(std::cin, std::cout);
+    novra::console_input input_buffer;
+    novra::console_output output_buffer;
+    std::istream in(&input_buffer);
+    std::ostream out(&output_buffer);
+    return novra::run_session(in, out);
 }

@@ -9,6 +9,7 @@
 
 #include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
+#include "tests/support/engine_under_test.h"
 #include "tests/support/printable.h"
 
 namespace {
@@ -83,9 +84,15 @@ const transcript transcripts[] = {
     {"number_run_into_the_name", "START20\nEND\n", {line("UNKNOWN command START20")}},
     {"blank_for_the_comma", "RECSTART 20 15\nEND\n",
      {line("ERROR bad size of the board 15,0")}},
-    {"numbers_beyond_int", "START 4294967306\nRECSTART -99999999999,5\nBEGIN\nEND\n",
+    // Saturated at the int range whatever the width of the platform's long; 2^32 + 10 would
+    // wrap to 10 in a 32-bit scan, the last size is beyond even 64 bits.
+    {"numbers_beyond_int",
+     "START 4294967306\nRECSTART -99999999999,5\nRECSTART 2147483648,-2147483649\n"
+     "RECSTART 99999999999999999999999,-99999999999999999999999\nBEGIN\nEND\n",
      {line("ERROR bad size of the board 2147483647,2147483647"),
-      line("ERROR bad size of the board -2147483648,5"), line("5,5")}},
+      line("ERROR bad size of the board -2147483648,5"),
+      line("ERROR bad size of the board 2147483647,-2147483648"),
+      line("ERROR bad size of the board 2147483647,-2147483648"), line("5,5")}},
     {"turn_on_a_taken_square", "BEGIN\nTURN 5,5\nEND\n",
      {line("5,5"), line("ERROR bad coordinates"), move(10, 10, {{5, 5}})}},
     {"turn_off_the_board", "START 15\nTURN -1,5\nTURN 15,0\nTURN 0,15\nEND\n",
@@ -138,6 +145,9 @@ const transcript transcripts[] = {
     {"empty_and_blank_lines", "\n   \t\nEND\n",
      {line("UNKNOWN command "), line("UNKNOWN command ")}},
     {"nul_byte_ends_the_text", std::string("ABOUT\0BEGIN\nEND\n", 16), {line(identity)}},
+    // 0x1A is the end-of-file byte of text-mode streams on Windows: here it is a byte like any.
+    {"ctrl_z_is_an_ordinary_byte", "BEGIN\n\x1a\nABOUT\nEND\n",
+     {line("5,5"), line("UNKNOWN command \x1a"), line(identity)}},
     // The rest of a long physical line is dropped, never read as a command of its own.
     {"long_line_is_cut", "INFO" + repeat(' ', 145) + "ABOUT\nSTART 15" + repeat(' ', 200) +
                              "BEGIN\nBEGIN\nEND\n",
@@ -174,7 +184,8 @@ bool parse_square(const std::string& text, square& s) {
 
 void check(const transcript& t) {
     SCOPED_TRACE(std::string("transcript ") + t.name + "\ninput:\n" + printable(t.input));
-    const novra_test::engine_result run = novra_test::run_engine(NOVRA_ENGINE_PATH, t.input);
+    const novra_test::engine_result run =
+        novra_test::run_engine(novra_test::engine_under_test(), t.input);
     ASSERT_EQ(run.failure, "");
     ASSERT_FALSE(run.timed_out) << "the engine hung; it wrote:\n" << printable(run.out);
     EXPECT_EQ(run.status, 0);
@@ -232,7 +243,7 @@ TEST(EnginePipes, ManyRepliesInOneRun) {
         input += "ABOUT\nNOPE\n";
         expected += identity + "\nUNKNOWN command NOPE\n";
     }
-    const auto run = novra_test::run_engine(NOVRA_ENGINE_PATH, input + "END\n");
+    const auto run = novra_test::run_engine(novra_test::engine_under_test(), input + "END\n");
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -243,7 +254,7 @@ TEST(EnginePipes, ManyRepliesInOneRun) {
 // after END: every reply must arrive at once, and END must end the engine by itself.
 TEST(EngineSession, RepliesArriveLineByLineAndEndNeedsNoEndOfInput) {
     using namespace std::chrono_literals;
-    novra_test::engine_process engine(NOVRA_ENGINE_PATH);
+    novra_test::engine_process engine(novra_test::engine_under_test());
     struct exchange {
         const char* send;
         const char* reply;  // nullptr: a move on the 15 x 15 board
@@ -282,8 +293,8 @@ TEST(EngineSession, RepliesArriveLineByLineAndEndNeedsNoEndOfInput) {
 
 // BEGIN after a position list plays the centre unless the engine's own move took it.
 TEST(EngineSession, BeginAfterAnEmptyList) {
-    const auto run =
-        novra_test::run_engine(NOVRA_ENGINE_PATH, "START 15\nBOARD\nDONE\nBEGIN\nEND\n");
+    const auto run = novra_test::run_engine(novra_test::engine_under_test(),
+                                            "START 15\nBOARD\nDONE\nBEGIN\nEND\n");
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");

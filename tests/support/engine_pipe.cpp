@@ -44,7 +44,7 @@ bool drain(int fd, std::string& into) {
 
 }  // namespace
 
-engine_process::engine_process(const std::string& path) {
+engine_process::engine_process(const std::string& path, engine_input input) {
     // An engine that stops reading early must not take the test program down with it.
     signal(SIGPIPE, SIG_IGN);
 
@@ -66,7 +66,14 @@ engine_process::engine_process(const std::string& path) {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    switch (input.what) {
+        case engine_input::nonblocking_pipe: set_nonblocking(in[0]); [[fallthrough]];
+        case engine_input::pipe: posix_spawn_file_actions_adddup2(&actions, in[0], 0); break;
+        case engine_input::descriptor:
+            posix_spawn_file_actions_adddup2(&actions, input.fd, 0);
+            break;
+        case engine_input::closed: posix_spawn_file_actions_addclose(&actions, 0); break;
+    }
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<char> program(path.begin(), path.end());
@@ -74,7 +81,12 @@ engine_process::engine_process(const std::string& path) {
     char* argv[] = {program.data(), nullptr};
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    // The engine starts with SIGPIPE as a manager leaves it, not ignored as here.
+    sigset_t default_signals;
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
     const int spawned = posix_spawn(&pid_, path.c_str(), &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
@@ -93,7 +105,8 @@ engine_process::engine_process(const std::string& path) {
         close_fd(err_);
         return;
     }
-    set_nonblocking(in_);
+    if (input.what == engine_input::descriptor || input.what == engine_input::closed) close_fd(in_);
+    if (in_ >= 0) set_nonblocking(in_);
     set_nonblocking(out_);
     set_nonblocking(err_);
 }
@@ -168,6 +181,8 @@ bool engine_process::next_line(std::string& line, std::chrono::milliseconds time
 }
 
 void engine_process::close_input() { close_fd(in_); }
+
+void engine_process::close_output() { close_fd(out_); }
 
 engine_result engine_process::finish(std::chrono::milliseconds timeout) {
     const auto deadline = clock::now() + timeout;

@@ -20,12 +20,23 @@ struct engine_result {
     std::string failure;
 };
 
+// Where the engine's standard input comes from.
+struct engine_input {
+    enum kind {
+        pipe,              // the pipe that send() writes
+        nonblocking_pipe,  // the same, its reading end set O_NONBLOCK
+        descriptor,        // `fd`, which the caller keeps and closes
+        closed,            // no standard input at all
+    } what = pipe;
+    int fd = -1;
+};
+
 // One running engine. Every wait has a deadline, so that a hang fails a test instead of
 // blocking it; a process still running when the object goes is killed. The engine runs in a
 // process group of its own, so that an interrupt from the terminal reaches the driver alone.
 class engine_process {
 public:
-    explicit engine_process(const std::string& path);
+    explicit engine_process(const std::string& path, engine_input input = {});
     ~engine_process();
     engine_process(const engine_process&) = delete;
     engine_process& operator=(const engine_process&) = delete;
@@ -38,6 +49,9 @@ public:
     bool next_line(std::string& line, std::chrono::milliseconds timeout);
     // Ends the engine's input.
     void close_input();
+    // Stops reading the engine's output, as a manager that has gone away: the engine's next
+    // write meets a pipe without a reader.
+    void close_output();
     // Why the engine could not be started or watched, empty while all goes well.
     const std::string& failure() const { return result_.failure; }
     // Output read but not yet taken by next_line, and standard error so far.

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/sessions/random_source.h"
 #include "tests/support/engine_pipe.h"
+#include "tests/support/split_mix.h"
 
 namespace novra_sessions {
 
@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using novra_test::engine_process;
+using novra_test::split_mix;
 
 constexpr std::chrono::milliseconds reply_wait{10000};
 // The engine reads this much of a line and drops the rest.

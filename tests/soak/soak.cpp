@@ -21,10 +21,12 @@
 
 #include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
+#include "tests/support/split_mix.h"
 
 namespace {
 
 using steady = std::chrono::steady_clock;
+using novra_test::split_mix;
 
 // Set by SIGINT or SIGTERM: a long run stops after its current move and still reports.
 volatile std::sig_atomic_t interrupted = 0;
@@ -39,21 +41,6 @@ struct options {
     std::uint64_t seed = 1;
     double timeout_seconds = 10;
     bool quiet = false;
-};
-
-// A small generator of our own, so that one seed gives one run with every standard library.
-struct split_mix {
-    std::uint64_t state;
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int between(int low, int high) {  // both included
-        return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
-    }
-    bool one_in(int n) { return next() % static_cast<std::uint64_t>(n) == 0; }
 };
 
 // ---- one engine process -------------------------------------------------------------------

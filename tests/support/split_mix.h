@@ -1,11 +1,11 @@
-// The generator's source of choices: a small generator of our own, so that one seed gives the
-// same sessions with every standard library and on every platform.
+// The test drivers' source of choices: a small generator of our own, so that one seed gives the
+// same games and sessions with every standard library and on every platform.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace novra_sessions {
+namespace novra_test {
 
 struct split_mix {
     std::uint64_t state;
@@ -30,4 +30,4 @@ struct split_mix {
     }
 };
 
-}  // namespace novra_sessions
+}  // namespace novra_test

@@ -26,7 +26,7 @@ constexpr int output_fd = 1;
 
 // The C runtime's descriptors start in text mode, which would turn every LF written into
 // CR LF and end the input at a 0x1A byte.
-void make_binary() {
+void set_up_descriptors() {
     _setmode(input_fd, _O_BINARY);
     _setmode(output_fd, _O_BINARY);
 }
@@ -44,7 +44,7 @@ void wait_until_ready(int) { Sleep(1); }
 
 #else
 
-void make_binary() {
+void set_up_descriptors() {
     // A manager that has closed our output gets no reply; the write fails and the conversation
     // ends as at the end of the input, instead of SIGPIPE ending the process.
     signal(SIGPIPE, SIG_IGN);
@@ -66,7 +66,7 @@ bool worth_waiting(int error) { return error == EINTR || error == EAGAIN || erro
 
 }  // namespace
 
-void prepare_console() { make_binary(); }
+void prepare_console() { set_up_descriptors(); }
 
 console_input::int_type console_input::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());

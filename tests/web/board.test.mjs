@@ -195,3 +195,17 @@ test('a worker that dies is shown on the page', async () => {
   assert.match(await page.textContent('#failure'), /worker/);
   await page.close();
 });
+
+test('on a phone-sized screen the board fits and a tap plays', async () => {
+  const page = await browser.newPage(
+      { viewport: { width: 375, height: 667 }, isMobile: true, hasTouch: true });
+  await page.goto(`${served.origin}/index.html?width=20&height=20`);
+  await wait_for_state(page, ['player-to-move']);
+  const board = await page.$eval('#board', (b) => b.getBoundingClientRect().toJSON());
+  assert.ok(board.left >= 0 && board.right <= 375, `board from ${board.left} to ${board.right}`);
+  await page.tap('#board [data-x="10"][data-y="10"]');
+  await wait_for_state(page, ['player-to-move']);
+  assert.equal((await page_stones(page)).length, 2);
+  await page.screenshot({ path: join(artifacts, 'phone.png') });
+  await page.close();
+});

@@ -172,6 +172,11 @@ test('the new game dialog starts a rectangular game with NOVRA first; keys play'
   assert.equal(await page.$eval('[data-x="5"][data-y="3"]', (s) => s.dataset.n), '2');
   const sent = (await page.evaluate(() => window.novraLog)).map((e) => e.sent);
   assert.deepEqual(sent.slice(-3), ['RECTSTART 12,7\n', 'BEGIN\n', 'TURN 5,3\n']);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('#copy-moves');
+  const listed = await page.$$eval('#moves li', (items) => items.map((i) => i.textContent));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), listed.join('\n'));
+  assert.deepEqual(listed.slice(0, 2), ['6,3', '5,3']);
   await assert_native_replies(page);
   await page.close();
 });
@@ -209,3 +214,28 @@ test('on a phone-sized screen the board fits and a tap plays', async () => {
   await page.screenshot({ path: join(artifacts, 'phone.png') });
   await page.close();
 });
+
+// Workers that load but never answer: the page's clock is run forward past its limits.
+const silent_workers = [
+  { what: 'never loads', body: '', message: /did not load within 20 s/, wait: '00:25' },
+  { what: 'stops answering', wait: '02:05', message: /did not answer within 120 s/,
+    body: `self.postMessage({ kind: 'ready' });
+           self.onmessage = (e) => { if (e.data.text === 'ABOUT\\n')
+             self.postMessage({ kind: 'reply', id: e.data.id, reply: 'name="x"\\n', ms: 0 }); };` },
+];
+for (const worker of silent_workers) {
+  test(`a worker that ${worker.what} is shown on the page, not waited for forever`, async () => {
+    const page = await browser.newPage();
+    await page.clock.install();
+    await page.route('**/engine_worker.js', (route) => route.fulfill(
+        { status: 200, contentType: 'text/javascript', body: worker.body }));
+    await page.goto(`${served.origin}/index.html`);
+    await page.waitForTimeout(300);
+    assert.equal(await page.$eval('#failure', (f) => f.hidden), true);
+    await page.clock.fastForward(worker.wait);
+    await page.waitForSelector('#failure:not([hidden])', { timeout: 10000 });
+    assert.match(await page.textContent('#failure'), worker.message);
+    assert.equal(await page.$eval('#board', (b) => b.dataset.state), 'over');
+    await page.close();
+  });
+}

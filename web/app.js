@@ -15,8 +15,13 @@ let generation = 0;  // replies to an abandoned game are dropped
 let squares = [];    // squares[x][y]
 let cursor = { x: 0, y: 0 };
 let failed = false;
+let engine_loaded = false;
+engine.ready.then(() => { engine_loaded = true; }, () => {});
 
 function set_state(state, status) {
+  // How long the page took to be ready for the first move, for the speed figures.
+  if (state === 'player-to-move' && window.novraReadyMs === undefined)
+    window.novraReadyMs = performance.now();
   board_el.dataset.state = state;
   $('status').textContent = status;
   $('undo').disabled = state === 'engine-thinking' || !game?.moves.some((m) => m.side === 'player');
@@ -127,7 +132,7 @@ async function start_game(width, height, first) {
   game = new_game(width, height, first);
   build_board();
   draw_stones();
-  set_state('engine-thinking', 'Starting a new game…');
+  set_state('engine-thinking', engine_loaded ? 'Starting a new game…' : 'Loading NOVRA…');
   const [size_line, begin] = start_text(game).split('\n');
   let answer;
   try {
@@ -247,18 +252,13 @@ function settings_from_address() {
   return { width, height, first };
 }
 
-async function open_page() {
+// The board is built while NOVRA loads; ABOUT goes first, then the game's first lines.
+function open_page() {
   const settings = settings_from_address();
-  try {
-    await engine.ready;
-    const about = await engine.send('ABOUT\n');
-    $('about').textContent = about.reply.trim();
-  } catch (error) {
-    $('about').textContent = '';
-    return show_failure(error);
-  }
-  window.novraReadyMs = performance.now();
-  await start_game(settings.width, settings.height, settings.first);
+  engine.send('ABOUT\n').then(
+    (about) => { $('about').textContent = about.reply.trim(); },
+    () => { $('about').textContent = ''; });
+  start_game(settings.width, settings.height, settings.first);
 }
 
 open_page();

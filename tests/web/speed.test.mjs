@@ -32,8 +32,8 @@ test('the page is ready within a second of loading', async () => {
   await wait_for_state(page, ['player-to-move']);
   const wall = performance.now() - started;
   const engine_ready = await page.evaluate(() => window.novraReadyMs);
-  console.log(`page ready: ${ms(wall)} from goto to player-to-move; NOVRA answered ABOUT at ` +
-              `${ms(engine_ready)} after navigation`);
+  console.log(`page ready: ${ms(wall)} from goto to player-to-move; ready for the first move at ` +
+              `${ms(engine_ready)} after navigation began`);
   assert.ok(wall < 5000);
   await page.close();
 });
@@ -50,8 +50,10 @@ test('20 x 20 mid-game replies in the page and natively', async () => {
   assert.ok(turns.length >= 4, `${turns.length} mid-game turns`);
   for (const e of turns) assert.equal(e.page, e.native);
   const page_ms = turns.map((e) => e.page_ms), native_ms = turns.map((e) => e.native_ms);
+  const round_ms = turns.map((e) => e.page_round_ms);
   console.log(`20x20 mid-game (${turns.length} replies from move 12 on): page median ` +
-              `${ms(median(page_ms))}, max ${ms(Math.max(...page_ms))}; native median ` +
+              `${ms(median(page_ms))}, max ${ms(Math.max(...page_ms))} in the worker (round trip from the ` +
+              `page median ${ms(median(round_ms))}); native median ` +
               `${ms(median(native_ms))}, max ${ms(Math.max(...native_ms))} (pipe round trip)`);
   await page.close();
 });

@@ -84,7 +84,8 @@ export async function replay_on_native(log) {
   const exchanges = [];
   for (const entry of log) {
     const answer = await native.say(entry.sent, line_count(entry.reply));
-    exchanges.push({ sent: entry.sent, page: entry.reply, page_ms: entry.ms, native: answer.reply,
+    exchanges.push({ sent: entry.sent, page: entry.reply, page_ms: entry.ms,
+                     page_round_ms: entry.round_ms, native: answer.reply,
                      native_ms: answer.ms });
   }
   const { stderr, rest } = await native.close();

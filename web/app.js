@@ -50,7 +50,6 @@ function build_board() {
       square.className = 'square';
       square.dataset.x = x;
       square.dataset.y = y;
-      square.setAttribute('role', 'gridcell');
       squares[x][y] = square;
       cells.append(square);
     }

@@ -64,6 +64,7 @@ const games = [
   { query: 'width=20&height=20&first=engine', sent: 'START 20\n' },
   { query: 'width=24&height=13&first=player', sent: 'RECTSTART 24,13\n' },
   { query: 'width=9&height=30&first=engine', sent: 'RECTSTART 9,30\n' },
+  { query: 'width=5&height=5&first=player', sent: 'START 5\n' },
 ];
 
 for (const [index, game] of games.entries()) {

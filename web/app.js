@@ -221,17 +221,19 @@ form.addEventListener('submit', (event) => {
   const size = data.get('size');
   const width = size === 'custom' ? Number(data.get('width')) : Number(size);
   const height = size === 'custom' ? Number(data.get('height')) : Number(size);
-  if (!valid_side(width) || !valid_side(height)) {
+  const wrong = !valid_side(width) ? form.elements.width : !valid_side(height) ? form.elements.height : null;
+  if (wrong) {
     event.preventDefault();
-    form.elements.width.setCustomValidity(`Sides run from ${min_side} to ${max_side}.`);
-    form.reportValidity();
+    wrong.setCustomValidity(`A side runs from ${min_side} to ${max_side}.`);
+    wrong.reportValidity();
     return;
   }
   start_game(width, height, data.get('first'));
 });
-form.elements.width.addEventListener('input', (e) => e.target.setCustomValidity(''));
-form.elements.width.addEventListener('focus', () => { form.elements.size.value = 'custom'; });
-form.elements.height.addEventListener('focus', () => { form.elements.size.value = 'custom'; });
+for (const side of [form.elements.width, form.elements.height]) {
+  side.addEventListener('input', () => side.setCustomValidity(''));
+  side.addEventListener('focus', () => { form.elements.size.value = 'custom'; });
+}
 
 function valid_side(n) {
   return Number.isInteger(n) && n >= min_side && n <= max_side;

@@ -155,6 +155,9 @@ test('the new game dialog starts a rectangular game with NOVRA first; keys play'
   const page = await open_game('width=15&height=15&first=player');
   await page.click('#new-game');
   await page.check('input[name=size][value=custom]');
+  await page.fill('input[name=width]', '101');
+  await page.click('#start-game');
+  assert.equal(await page.$eval('#new-game-dialog', (d) => d.open), true, 'a side of 101 is refused');
   await page.fill('input[name=width]', '12');
   await page.fill('input[name=height]', '7');
   await page.check('input[name=first][value=engine]');

@@ -1,0 +1,55 @@
+// The engine module on its own, in the page's worker: any text, cut anywhere, gets the replies
+// the native engine gives to the same bytes on standard input.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { serve_site, launch_chromium, native_engine } from './support.mjs';
+
+let served, browser, page;
+before(async () => {
+  served = await serve_site();
+  browser = await launch_chromium();
+  page = await browser.newPage();
+  await page.goto(`${served.origin}/index.html`);
+});
+after(async () => { await browser?.close(); served?.server.close(); });
+
+// Sends the chunks, in order, to a fresh worker; returns all its replies joined.
+const module_replies = (chunks) => page.evaluate(async (parts) => {
+  const worker = new Worker('./engine_worker.js', { type: 'module' });
+  await new Promise((ready) => { worker.onmessage = ready; });
+  let replies = '';
+  for (const [id, text] of parts.entries()) {
+    worker.postMessage({ id, text });
+    replies += await new Promise((done) => { worker.onmessage = (e) => done(e.data.reply); });
+  }
+  worker.terminate();
+  return replies;
+}, chunks);
+
+const native_replies = (input) => execFileSync(native_engine, [], { input, encoding: 'latin1' });
+
+const long_word = 'W'.repeat(160);
+const sessions = {
+  'a manager game with odd spacing': ['START 15\r\n', 'BEGIN\n', 'TURN  6, 6\n', 'TURN\t8,8\n', 'ABOUT\n'],
+  'lines cut anywhere across calls': ['STA', 'RT 20\nTU', 'RN 1', '0,10', '\n\nBEG', 'IN\nINFO x\n'],
+  'unknown words, case, empty lines': ['start 15\n', '\n', '   \n', 'START20\n', 'DONE\n', '1,2,2\n'],
+  'sizes refused and rectangles': ['START 4\n', 'RECSTART 20 15\n', 'RECTSTART 20,15\n', 'BEGIN\n', 'TURN 19,14\n', 'TURN 14,19\n'],
+  'bad squares': ['START 10\n', 'TURN -1,5\n', 'TURN 5,5\n', 'TURN 5,5\n', 'TURN 99999999999,3\n'],
+  'a position list with junk inside': ['START 15\n', 'BOARD\n7,7,1\n8,8,2\n', 'END\n9,9,4\n5,5\nxyz\n', 'DONE\n', 'TURN 1,1\n'],
+  'lines longer than the engine reads': [`${long_word}\n`, `TURN 3,3${' '.repeat(150)}junk\n`, `START ${'1'.repeat(150)}\n`],
+  'a NUL inside a line': ['START 15\0 junk\n', 'TURN 7\u00007,7\n', 'ABOUT\n'],
+  'nothing after END': ['START 15\n', 'END\n', 'BEGIN\n', 'ABOUT\n'],
+  'a long line split over calls': [long_word.slice(0, 100), long_word.slice(100), ' tail\n', 'ABOUT\n'],
+};
+
+for (const [name, chunks] of Object.entries(sessions)) {
+  test(`module and native engine agree: ${name}`, async () => {
+    assert.equal(await module_replies(chunks), native_replies(chunks.join('')));
+  });
+}
+
+test('an unterminated line waits for its newline', async () => {
+  assert.equal(await module_replies(['START 15\nBEGIN']), 'OK\n');
+  assert.equal(await module_replies(['START 15\nBEGIN', '\n']), 'OK\n7,7\n');
+});

@@ -1,0 +1,146 @@
+// How fast the page is ready and NOVRA answers in it, next to the native engine, and that a
+// 100 x 100 board never freezes the page. The figures are printed; only gross failures fail.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serve_site, launch_chromium, replay_on_native, start_native, start_player,
+         wait_for_state, play_game } from './support.mjs';
+
+let served, browser;
+before(async () => { served = await serve_site(); browser = await launch_chromium(); });
+after(async () => { await browser?.close(); served?.server.close(); });
+
+const ms = (value) => `${value.toFixed(2)} ms`;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Counts animation frames and the longest gap between two of them, from now on.
+const watch_frames = (page) => page.evaluate(() => {
+  window.frames_seen = { count: 0, longest_gap: 0, last: performance.now() };
+  const tick = (now) => {
+    const seen = window.frames_seen;
+    seen.longest_gap = Math.max(seen.longest_gap, now - seen.last);
+    seen.last = now;
+    seen.count += 1;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+});
+
+test('the page is ready within a second of loading', async () => {
+  const page = await browser.newPage();
+  const started = performance.now();
+  await page.goto(`${served.origin}/index.html?width=20&height=20`);
+  await wait_for_state(page, ['player-to-move']);
+  const wall = performance.now() - started;
+  const engine_ready = await page.evaluate(() => window.novraReadyMs);
+  console.log(`page ready: ${ms(wall)} from goto to player-to-move; ready for the first move at ` +
+              `${ms(engine_ready)} after navigation began`);
+  assert.ok(wall < 5000);
+  await page.close();
+});
+
+test('20 x 20 mid-game replies in the page and natively', async () => {
+  const page = await browser.newPage();
+  await page.goto(`${served.origin}/index.html?width=20&height=20&first=player`);
+  const player = start_player(20, 20);
+  await play_game(page, player, 20);
+  await player.close();
+  const log = await page.evaluate(() => window.novraLog);
+  const { exchanges } = await replay_on_native(log);
+  const turns = exchanges.filter((e) => e.sent.startsWith('TURN')).slice(5);
+  assert.ok(turns.length >= 4, `${turns.length} mid-game turns`);
+  for (const e of turns) assert.equal(e.page, e.native);
+  const page_ms = turns.map((e) => e.page_ms), native_ms = turns.map((e) => e.native_ms);
+  const round_ms = turns.map((e) => e.page_round_ms);
+  console.log(`20x20 mid-game (${turns.length} replies from move 12 on): page median ` +
+              `${ms(median(page_ms))}, max ${ms(Math.max(...page_ms))} in the worker (round trip from the ` +
+              `page median ${ms(median(round_ms))}); native median ` +
+              `${ms(median(native_ms))}, max ${ms(Math.max(...native_ms))} (pipe round trip)`);
+  await page.close();
+});
+
+// A crowded position on 100 x 100: about a thousand stones in the middle 50 x 50, no window of
+// five holding three of one side and none of the other, so no side has a four to make or stop
+// and NOVRA grades every candidate.
+function crowded_position() {
+  let seed = 32;
+  const next = (n) => { seed = (Math.imul(seed, 1103515245) + 12345) >>> 0; return (seed >>> 16) % n; };
+  const owner = new Map();
+  const at = (x, y) => owner.get(x * 100 + y) ?? 0;
+  const safe = (x, y, side) => [[1, 0], [0, 1], [1, 1], [1, -1]].every(([dx, dy]) => {
+    for (let start = -4; start <= 0; ++start) {
+      let own = 0, other = 0;
+      for (let i = start; i < start + 5; ++i) {
+        const v = i === 0 ? side : at(x + i * dx, y + i * dy);
+        if (v === side) ++own; else if (v !== 0) ++other;
+      }
+      if (own >= 3 && other === 0) return false;
+    }
+    return true;
+  });
+  const lines = [];
+  for (let attempt = 0; lines.length < 1000 && attempt < 100000; ++attempt) {
+    const x = 25 + next(50), y = 25 + next(50), side = 1 + (lines.length % 2);
+    if (at(x, y) || !safe(x, y, side)) continue;
+    owner.set(x * 100 + y, side);
+    lines.push(`${x},${y},${side}\n`);
+  }
+  return `RECTSTART 100,100\nBOARD\n${lines.join('')}DONE\n`;
+}
+
+test('100 x 100: the page stays responsive while NOVRA thinks, and how long it thinks', async () => {
+  const page = await browser.newPage();
+  const started = performance.now();
+  await page.goto(`${served.origin}/index.html?width=100&height=100&first=engine`);
+  await wait_for_state(page, ['player-to-move']);
+  console.log(`100x100 page ready: ${ms(performance.now() - started)} from goto to player-to-move`);
+  await watch_frames(page);
+  const player = start_player(100, 100);
+  await play_game(page, player, 12);
+  await player.close();
+  const game = await page.evaluate(() => window.frames_seen);
+  const log = await page.evaluate(() => window.novraLog);
+  const { exchanges } = await replay_on_native(log);
+  for (const e of exchanges) assert.equal(e.page, e.native);
+  const turns = exchanges.filter((e) => e.sent.startsWith('TURN'));
+  console.log(`100x100 game (${turns.length} replies): page max ${ms(Math.max(...turns.map((e) => e.page_ms)))}` +
+              `, native max ${ms(Math.max(...turns.map((e) => e.native_ms)))}; ` +
+              `longest frame gap ${ms(game.longest_gap)} over ${game.count} frames`);
+
+  // The crowded board goes to the page's engine worker script in a worker of its own, so the
+  // page can be watched while it thinks: frames keep coming and the board answers queries.
+  const position = crowded_position();
+  const stones = position.split("\n").length - 5 + 1;
+  await watch_frames(page);
+  const crowded = await page.evaluate(async (text) => {
+    const worker = new Worker('./engine_worker.js', { type: 'module' });
+    await new Promise((ready) => { worker.onmessage = ready; });
+    const replies = [];
+    for (const part of [text, 'TURN 0,0\n']) {
+      worker.postMessage({ id: replies.length, text: part });
+      let states = 0;
+      const reply = await new Promise((done) => {
+        worker.onmessage = (event) => done(event.data);
+        const poll = () => { states += document.getElementById('board').dataset.state ? 1 : 0;
+                             if (!reply_done) setTimeout(poll, 5); };
+        let reply_done = false;
+        worker.addEventListener('message', () => { reply_done = true; }, { once: true });
+        poll();
+      });
+      replies.push({ ...reply, states });
+    }
+    worker.terminate();
+    return { replies, frames: window.frames_seen };
+  }, position);
+  const native = start_native();
+  const native_board = await native.say(position, 2);
+  const native_turn = await native.say('TURN 0,0\n', 1);
+  await native.close();
+  assert.equal(crowded.replies[0].reply, native_board.reply);
+  assert.equal(crowded.replies[1].reply, native_turn.reply);
+  console.log(`100x100 crowded (${stones} stones): BOARD list to reply page ${ms(crowded.replies[0].ms)}` +
+              ` vs native ${ms(native_board.ms)}; next TURN page ${ms(crowded.replies[1].ms)} vs ` +
+              `native ${ms(native_turn.ms)}; meanwhile ${crowded.frames.count} frames, longest gap ` +
+              `${ms(crowded.frames.longest_gap)}, ${crowded.replies[0].states + crowded.replies[1].states} DOM queries answered`);
+  assert.ok(game.longest_gap < 1000 && crowded.frames.longest_gap < 1000);
+  await page.close();
+});

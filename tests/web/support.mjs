@@ -1,0 +1,132 @@
+// What the browser tests share: a static server for build-wasm/site on 127.0.0.1, the system
+// chromium, the native engine driven through pipes as a manager drives it, and a player that
+// picks its moves by asking a second native engine what it would play in the player's place.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { spawn, execFileSync } from 'node:child_process';
+import { extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const repo = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+export const site = process.env.NOVRA_SITE || join(repo, 'build-wasm/site');
+export const native_engine = process.env.NOVRA_NATIVE || join(repo, 'build/pbrain-novra');
+export const artifacts = process.env.NOVRA_ARTIFACTS || join(repo, 'build-wasm/test-artifacts');
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
+                '.css': 'text/css', '.wasm': 'application/wasm' };
+
+export function serve_site() {
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    try {
+      const body = await readFile(join(site, path === '/' ? 'index.html' : path));
+      response.writeHead(200, { 'content-type': types[extname(path)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () =>
+    done({ server, origin: `http://127.0.0.1:${server.address().port}` })));
+}
+
+export function launch_chromium() {
+  const executablePath = process.env.CHROMIUM ||
+      execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  return chromium.launch({ executablePath, headless: true });
+}
+
+// The native engine on pipes. `say(text, lines)` writes the text and resolves with the next
+// `lines` reply lines and the time they took; a reply that does not come fails after 30 s.
+export function start_native() {
+  const child = spawn(native_engine, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let buffered = '';
+  let stderr = '';
+  let wanted = null;
+  const check = () => {
+    if (!wanted) return;
+    const lines = buffered.split('\n');
+    if (lines.length - 1 < wanted.count) return;
+    const reply = lines.slice(0, wanted.count).map((l) => `${l}\n`).join('');
+    buffered = lines.slice(wanted.count).join('\n');
+    const { done, started, timer } = wanted;
+    wanted = null;
+    clearTimeout(timer);
+    done({ reply, ms: performance.now() - started });
+  };
+  child.stdout.setEncoding('latin1');
+  child.stdout.on('data', (chunk) => { buffered += chunk; check(); });
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  return {
+    say(text, count) {
+      return new Promise((done, fail) => {
+        const timer = setTimeout(() => fail(new Error(
+            `native engine: no ${count}-line reply to ${JSON.stringify(text)}; got ${JSON.stringify(buffered)}`)), 30000);
+        wanted = { count, done, started: performance.now(), timer };
+        child.stdin.write(text, 'latin1');
+        if (count === 0) check();
+      });
+    },
+    async close() {
+      child.stdin.end('END\n');
+      await new Promise((done) => child.on('close', done));
+      return { stderr, rest: buffered };
+    },
+  };
+}
+
+const line_count = (text) => (text.match(/\n/g) || []).length;
+
+// Replays what the page sent on a fresh native engine; returns each exchange with both replies.
+export async function replay_on_native(log) {
+  const native = start_native();
+  const exchanges = [];
+  for (const entry of log) {
+    const answer = await native.say(entry.sent, line_count(entry.reply));
+    exchanges.push({ sent: entry.sent, page: entry.reply, page_ms: entry.ms,
+                     page_round_ms: entry.round_ms, native: answer.reply,
+                     native_ms: answer.ms });
+  }
+  const { stderr, rest } = await native.close();
+  return { exchanges, stderr, rest };
+}
+
+// The player's side: a native engine asked, by a BOARD list with the owners swapped, what it
+// would play for the player. Deterministic, and good enough to make whole games.
+export function start_player(width, height) {
+  const native = start_native();
+  const ready = native.say(width === height ? `START ${width}\n` : `RECTSTART ${width},${height}\n`, 1);
+  return {
+    async choose(stones) {  // stones: [{ x, y, side }]
+      await ready;
+      const list = stones.map((s) => `${s.x},${s.y},${s.side === 'player' ? 1 : 2}\n`).join('');
+      const { reply } = await native.say(`BOARD\n${list}DONE\n`, 1);
+      const [x, y] = reply.trim().split(',').map(Number);
+      return { x, y };
+    },
+    close: () => native.close(),
+  };
+}
+
+// The page's stones as the DOM shows them.
+export function page_stones(page) {
+  return page.$$eval('#board [data-stone]', (squares) => squares.map((s) => (
+    { x: Number(s.dataset.x), y: Number(s.dataset.y), side: s.dataset.stone })));
+}
+
+export const wait_for_state = (page, states) => page.waitForFunction(
+    (wanted) => wanted.includes(document.getElementById('board').dataset.state), states,
+    { timeout: 60000 });
+
+// Clicks the player's moves, chosen by `player`, until the game is over or `max_moves` player
+// moves were made. Returns the moves in order.
+export async function play_game(page, player, max_moves = Infinity) {
+  for (let played = 0; played < max_moves; ++played) {
+    await wait_for_state(page, ['player-to-move', 'over']);
+    if (await page.$eval('#board', (b) => b.dataset.state) === 'over') return;
+    const { x, y } = await player.choose(await page_stones(page));
+    await page.click(`#board [data-x="${x}"][data-y="${y}"]`);
+    await wait_for_state(page, ['player-to-move', 'over']);
+  }
+}

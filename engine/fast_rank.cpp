@@ -103,9 +103,28 @@ side_seen seen_on_side(const symbol_board& board, int at, int d) {
 }  // namespace
 
 threat_grades fast_grader::grade(int x, int y) {
+    entry_tally on_own;
+    entry_tally on_opp;
+    count_trial(symbols_.index(x, y), on_own, on_opp);
+    return grade_tallies(on_own, on_opp);
+}
+
+threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     const int at = symbols_.index(x, y);
+    entry_tally on_own;
+    entry_tally on_opp;
+    if (const kept_trial* kept = reusable_trial(cache, symbols_, at)) {
+        apply_trial(*kept, entries_.base, on_own, on_opp);
+    } else {
+        count_trial(at, on_own, on_opp);
+        keep_trial(cache, symbols_, at, entries_.base, on_own, on_opp);
+    }
+    return grade_tallies(on_own, on_opp);
+}
+
+void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) {
     std::array<std::array<side_seen, 2>, axis_count> seen;
-    entry_tally on_own = entries_.base;
+    on_own = entries_.base;
     const entry_mask* masks = entries_.masks.data();
     for (int k = 0; k < axis_count; ++k) {
         on_own.remove(masks[axis_count * at + k]);
@@ -115,7 +134,7 @@ threat_grades fast_grader::grade(int x, int y) {
                 on_own.remove(masks[axis_count * seen[k][side].squares[i] + k]);
         }
     }
-    entry_tally on_opp = on_own;
+    on_opp = on_own;
     // The trial square itself holds a stone now and has no entries; the squares it sees keep
     // their far side and see the trial stone on the near one. The opponent's trial board is
     // graded by the opponent's searches alone.
@@ -139,7 +158,6 @@ threat_grades fast_grader::grade(int x, int y) {
                            opp_entry_bits);
             }
         }
-    return grade_tallies(on_own, on_opp);
 }
 
 bool is_candidate_square(const symbol_board& symbols, int x, int y) {
@@ -149,16 +167,19 @@ bool is_candidate_square(const symbol_board& symbols, int x, int y) {
 
 void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            const position_entries& entries, char own, char opp,
-                           candidate_grades& grades) {
+                           candidate_grades& grades, grade_cache* cache) {
     grades.clear();
     fast_grader grader(symbols, own, opp, entries);
+    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp);
     // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
     const bool zero_runs = board.has_unscanned;
     for (int y = 0; y < symbols.height; ++y)
         for (int x = 0; x < symbols.width; ++x) {
             const bool candidate =
                 zero_runs ? is_candidate(board, x, y) : is_candidate_square(symbols, x, y);
-            if (candidate) grades.record({x, y}, grader.grade(x, y));
+            if (!candidate) continue;
+            grades.record({x, y},
+                          cache != nullptr ? grader.grade(x, y, *cache) : grader.grade(x, y));
         }
 }
 
@@ -172,18 +193,24 @@ void grade_candidates_fast(const cell_grid& board, int width, int height, char o
 }
 
 square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
-                                 const position_entries& entries, char own, char opp) {
-    candidate_grades grades;
+                                 const position_entries& entries, char own, char opp,
+                                 candidate_grades& grades, grade_cache* cache) {
     const std::size_t most = static_cast<std::size_t>(symbols.width) * symbols.height;
     grades.attack_grades.reserve(most);
     grades.attack_squares.reserve(most);
     grades.block_grades.reserve(most);
     grades.block_squares.reserve(most);
     grades.residual_grades.reserve(most);
-    grade_candidates_fast(board, symbols, entries, own, opp, grades);
+    grade_candidates_fast(board, symbols, entries, own, opp, grades, cache);
     square_list best_squares;
     select_best_squares(grades, best_squares);
     return best_squares;
+}
+
+square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                                 const position_entries& entries, char own, char opp) {
+    candidate_grades grades;
+    return rank_candidates_fast(board, symbols, entries, own, opp, grades);
 }
 
 square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,

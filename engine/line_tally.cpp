@@ -155,4 +155,33 @@ int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 
     return count;
 }
 
+namespace {
+
+// Steps past at most one empty square, then past the run of one symbol that follows.
+int past_empty_and_run(const symbol_board& board, int p, int step, int& steps) {
+    if (board[p] == empty) {
+        p += step;
+        ++steps;
+    }
+    const char c = board[p];
+    if (!is_stone(c)) return p;
+    while (board[p] == c) {
+        p += step;
+        ++steps;
+    }
+    return p;
+}
+
+}  // namespace
+
+int trial_reach(const symbol_board& board, int at, int d) {
+    const int step = board.step[d];
+    int steps = 1;
+    int p = past_empty_and_run(board, at + step, step, steps);
+    if (board[p] == frame) return steps;
+    p = past_empty_and_run(board, p, step, steps);
+    // The end of a run is read as one or two squares past it.
+    return steps + 2;
+}
+
 }  // namespace novra

@@ -64,4 +64,10 @@ threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp
 // beyond it. Returns how many were written.
 int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen);
 
+// How many steps along direction d a trial on the empty square `at` reads, at most: the
+// trial's own entries and those of the squares it sees read an empty square, a run of one
+// symbol, an empty square, a run, and what follows it. A change farther away, or off the
+// square's four lines, leaves the trial as it was.
+int trial_reach(const symbol_board& board, int at, int d);
+
 }  // namespace novra

@@ -16,6 +16,7 @@ namespace novra {
 // Every entry of one position, as the searches with current runs would find them.
 struct position_entries {
     std::vector<entry_mask> masks;  // graded entries of point `at` on axis k at 4 * at + k
+    std::vector<side_shape> sides;  // of the squares in `near`: direction d of `at` at 8 * at + d
     std::vector<int> near;          // the empty squares next to a stone, in scan order
     std::vector<std::array<immediate_rows, Tarvane::axis_count>> immediate;  // by `near`
     immediate_rows rows_found = 0;  // every immediate search with an entry somewhere

@@ -122,6 +122,13 @@ axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char
     return {graded, immediate};
 }
 
+entry_mask opp_entries_of(const side_shape& a, const side_shape& b, char opp) {
+    if (a.neighbour != opp && b.neighbour != opp) return 0;  // every search needs a stone
+    const axis_view theirs = view_for(a, b, opp);
+    return tables.opp_graded[theirs.touching][theirs.levels]
+           << (theirs.both_sides ? two_sided_shift : 0);
+}
+
 axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp) {
     return entries_of(look_along(board, at, k), look_along(board, at, opposite(k)), own, opp);
 }

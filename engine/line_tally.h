@@ -44,6 +44,8 @@ side_shape look_along(const symbol_board& board, int at, int d);
 // The entries of empty square `at` on axis k, from its two sides along the axis.
 axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp);
 axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp);
+// The graded entries of the opponent's searches alone, as entries_of(a, b).graded has them.
+entry_mask opp_entries_of(const side_shape& a, const side_shape& b, char opp);
 
 // Entry counts of the 16 graded searches, by side, in the bit order of entry_mask.
 struct entry_tally {

@@ -114,24 +114,26 @@ side_shape through_trial(const symbol_board& board, int trial, int back_step,
 }
 
 // The squares seen along direction d from the trial square, from its side shapes `ahead` (along
-// d) and `behind`; the near sides follow from them without walking the line again.
-side_seen seen_on_side(const symbol_board& board, const position_entries& entries, int trial, int d,
-                       const side_shape& ahead, const side_shape& behind, char own, char opp) {
-    side_seen seen;
+// d) and `behind`, written in place; the near sides follow from them without walking the line
+// again.
+void see_on_side(const symbol_board& board, const position_entries& entries, int trial, int d,
+                 const side_shape& ahead, const side_shape& behind, char own, char opp,
+                 side_seen& seen) {
+    seen.count = 0;
     const int step = board.step[d];
     if (ahead.neighbour == ' ') {
         const int next = trial + step;
         const side_shape far = side_of(board, entries, next, d);
         seen.squares[seen.count++] = {next, far, through_trial(board, trial, -step, behind, own, 0),
                                       through_trial(board, trial, -step, behind, opp, 0)};
-        if (!is_stone(far.neighbour) || far.end == 2) return seen;
+        if (!is_stone(far.neighbour) || far.end == 2) return;
         // Past the run beyond the next square: the run, then the empty next square and the stone.
         const int past = next + (far.run + 1) * step;
         const side_shape near{far.neighbour, far.run, 1};
         seen.squares[seen.count++] = {past, side_of(board, entries, past, d), near, near};
-        return seen;
+        return;
     }
-    if (!is_stone(ahead.neighbour) || ahead.end == 2) return seen;
+    if (!is_stone(ahead.neighbour) || ahead.end == 2) return;
     const int past = trial + (ahead.run + 1) * step;
     auto near_with = [&](char s) {
         return ahead.neighbour == s ? through_trial(board, trial, -step, behind, s, ahead.run)
@@ -139,7 +141,7 @@ side_seen seen_on_side(const symbol_board& board, const position_entries& entrie
     };
     seen.squares[seen.count++] = {past, side_of(board, entries, past, d), near_with(own),
                                   near_with(opp)};
-    return seen;
+    return;
 }
 
 }  // namespace
@@ -174,8 +176,8 @@ void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) 
         on_own.remove(masks[axis_count * at + k]);
         for (int side = 0; side < 2; ++side) {
             const int d = side == 0 ? k : opposite(k);
-            seen[k][side] =
-                seen_on_side(symbols_, entries_, at, d, sides[d], sides[opposite(d)], own_, opp_);
+            see_on_side(symbols_, entries_, at, d, sides[d], sides[opposite(d)], own_, opp_,
+                        seen[k][side]);
             for (int i = 0; i < seen[k][side].count; ++i)
                 on_own.remove(masks[axis_count * seen[k][side].squares[i].at + k]);
         }

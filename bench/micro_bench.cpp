@@ -69,10 +69,35 @@ void BM_one_candidate_graded(benchmark::State& state) {
     state.SetLabel(sizes[state.range(0)]);
 }
 
+// Every candidate of the position graded afresh, from entries found once: the time per
+// candidate is this over the candidate count in the label.
+void BM_every_candidate_graded(benchmark::State& state) {
+    owned_board board;
+    set_up(position_named(sizes[state.range(0)]), board);
+    symbol_board symbols;
+    load_symbols(board.grid, board.width, board.height, symbols);
+    position_entries entries;
+    find_entries(symbols, 'X', 'O', entries);
+    candidate_grades grades;
+    for (auto _ : state) {
+        grade_candidates_fast(board.grid, symbols, entries, 'X', 'O', grades);
+        benchmark::DoNotOptimize(grades);
+    }
+    double graded = 0;
+    for (int y = 0; y < board.height; ++y)
+        for (int x = 0; x < board.width; ++x) graded += is_candidate_square(symbols, x, y) ? 1 : 0;
+    state.counters["candidates"] = graded;
+    state.counters["per_candidate"] =
+        benchmark::Counter(graded * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(sizes[state.range(0)]);
+}
+
 BENCHMARK(BM_stone_placed_lines)->DenseRange(0, 2);
 BENCHMARK(BM_stone_placed_whole_board)->DenseRange(0, 2);
 BENCHMARK(BM_one_search)->DenseRange(0, 2);
 BENCHMARK(BM_one_candidate_graded)->DenseRange(0, 2);
+BENCHMARK(BM_every_candidate_graded)->DenseRange(0, 2);
 
 }  // namespace
 

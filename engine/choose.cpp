@@ -15,13 +15,6 @@ namespace {
 
 constexpr int fallback_directions = 9;  // the eight neighbours, then the square itself
 
-// What the fast path keeps from one reply to the next: its copy of the live board, followed
-// stone by stone, and the storage of its pass over the position.
-struct fast_memory {
-    followed_board live;
-    position_entries entries;
-};
-
 fast_memory& memory() {
     static fast_memory kept;
     return kept;
@@ -59,27 +52,35 @@ void play_random_square(cell_grid& board, int width, int height, char own,
     }
 }
 
+void choose_move_fast(cell_grid& board, int width, int height, char own, char opp, int last_x,
+                      int last_y, fast_memory& kept) {
+    // The stones the live board defers its runs for are read by engine code alone.
+    board.defer_runs = true;
+    follow_board(board, width, height, kept.live);
+    symbol_board& symbols = kept.live.symbols;
+    find_entries(symbols, own, opp, kept.entries);
+    kept.grades.clear();
+    square_list chosen = immediate_squares_fast(board, symbols, kept.entries, own, opp);
+    kept.ranked = chosen.empty();
+    if (kept.ranked)
+        chosen =
+            rank_candidates_fast(board, symbols, kept.entries, own, opp, kept.grades, &kept.cache);
+    if (!chosen.empty()) return play_random_square(board, width, height, own, chosen);
+    // Only a reply drawn from the graded candidates is one the kept trials may follow.
+    forget_grades(kept.cache);
+    play_fallback(board, width, height, own, last_x, last_y);
+}
+
 void choose_move(cell_grid& board, int width, int height, char own, char opp, int last_x,
                  int last_y, engine_path path) {
-    square_list chosen;
-    if (path == engine_path::literal) {
-        owned_board trial_own;
-        owned_board trial_opp;
-        build_trial_boards(board, width, height, trial_own, trial_opp);
-        chosen = immediate_squares(board, width, height, own, opp);
-        if (chosen.empty())
-            chosen =
-                rank_candidates(board, trial_own.grid, trial_opp.grid, width, height, own, opp);
-    } else {
-        fast_memory& kept = memory();
-        // The stones the live board defers its runs for are read by engine code alone.
-        board.defer_runs = true;
-        follow_board(board, width, height, kept.live);
-        symbol_board& symbols = kept.live.symbols;
-        find_entries(symbols, own, opp, kept.entries);
-        chosen = immediate_squares_fast(board, symbols, kept.entries, own, opp);
-        if (chosen.empty()) chosen = rank_candidates_fast(board, symbols, kept.entries, own, opp);
-    }
+    if (path == engine_path::fast)
+        return choose_move_fast(board, width, height, own, opp, last_x, last_y, memory());
+    owned_board trial_own;
+    owned_board trial_opp;
+    build_trial_boards(board, width, height, trial_own, trial_opp);
+    square_list chosen = immediate_squares(board, width, height, own, opp);
+    if (chosen.empty())
+        chosen = rank_candidates(board, trial_own.grid, trial_opp.grid, width, height, own, opp);
     if (!chosen.empty())
         play_random_square(board, width, height, own, chosen);
     else

@@ -32,9 +32,10 @@ square_list immediate_squares_on_cells(const cell_grid& board, const symbol_boar
 
 void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries) {
     const std::size_t size = symbols.points.size() * axis_count;
-    if (entries.masks.size() != size)
+    if (entries.masks.size() != size) {
         entries.masks.assign(size, 0);
-    else
+        entries.sides.resize(symbols.points.size() * direction_count);
+    } else
         for (const int at : entries.near)
             for (int k = 0; k < axis_count; ++k) entries.masks[axis_count * at + k] = 0;
     entries.near.clear();
@@ -47,8 +48,10 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
             if (symbols[at] != ' ' || !symbols.points[at].next_to_stone) continue;
             entries.near.push_back(at);
             std::array<immediate_rows, axis_count>& rows = entries.immediate.emplace_back();
+            side_shape* sides = &entries.sides[direction_count * at];
+            for (int d = 0; d < direction_count; ++d) sides[d] = look_along(symbols, at, d);
             for (int k = 0; k < axis_count; ++k) {
-                const axis_entries found = entries_at(symbols, at, k, own, opp);
+                const axis_entries found = entries_of(sides[k], sides[opposite(k)], own, opp);
                 entries.masks[axis_count * at + k] = found.graded;
                 entries.base.add(found.graded);
                 rows[k] = found.immediate;
@@ -78,68 +81,121 @@ fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const positi
 
 namespace {
 
-// The empty squares on one side of a square whose entries its stone can change: the next
-// square, and the first square past the stones beyond it.
+// The side shape of empty square `at` along d: stored for squares next to a stone; any other
+// square sees an empty square or the frame there.
+side_shape side_of(const symbol_board& board, const position_entries& entries, int at, int d) {
+    if (board.points[at].next_to_stone) return entries.sides[direction_count * at + d];
+    return board[at + board.step[d]] == ' ' ? side_shape{' ', 0, 2} : side_shape{'!', 0, 1};
+}
+
+// An empty square whose entries a trial stone changes, with its two sides along the axis: the
+// far one, which the trial leaves as it is, and the near one, toward the trial stone.
+struct seen_square {
+    int at;
+    side_shape far;
+    side_shape near_own;  // with the engine's stone on the trial square
+    side_shape near_opp;  // with the opponent's
+};
+
+// On one side of a trial square: the next square, and the first square past the stones beyond.
 struct side_seen {
-    std::array<int, 2> squares;
+    std::array<seen_square, 2> squares;
     int count = 0;
 };
 
-side_seen seen_on_side(const symbol_board& board, int at, int d) {
-    side_seen seen;
+// What a square sees toward the trial square once stone s stands there, when the `run_before`
+// squares between them hold s too: the run goes on through the trial square into the run of s
+// behind it (`behind`, the trial square's side shape the other way), and that run's end.
+side_shape through_trial(const symbol_board& board, int trial, int back_step,
+                         const side_shape& behind, char s, int run_before) {
+    if (behind.neighbour == s) return {s, run_before + 1 + behind.run, behind.end};
+    if (behind.neighbour != ' ') return {s, run_before + 1, 2};
+    return {s, run_before + 1, board[trial + 2 * back_step] == ' ' ? 0 : 1};
+}
+
+// The squares seen along direction d from the trial square, from its side shapes `ahead` (along
+// d) and `behind`, written in place; the near sides follow from them without walking the line
+// again.
+void see_on_side(const symbol_board& board, const position_entries& entries, int trial, int d,
+                 const side_shape& ahead, const side_shape& behind, char own, char opp,
+                 side_seen& seen) {
+    seen.count = 0;
     const int step = board.step[d];
-    int p = at + step;
-    if (board[p] == ' ') {
-        seen.squares[seen.count++] = p;
-        p += step;
+    if (ahead.neighbour == ' ') {
+        const int next = trial + step;
+        const side_shape far = side_of(board, entries, next, d);
+        seen.squares[seen.count++] = {next, far, through_trial(board, trial, -step, behind, own, 0),
+                                      through_trial(board, trial, -step, behind, opp, 0)};
+        if (!is_stone(far.neighbour) || far.end == 2) return;
+        // Past the run beyond the next square: the run, then the empty next square and the stone.
+        const int past = next + (far.run + 1) * step;
+        const side_shape near{far.neighbour, far.run, 1};
+        seen.squares[seen.count++] = {past, side_of(board, entries, past, d), near, near};
+        return;
     }
-    const char c = board[p];
-    if (!is_stone(c)) return seen;
-    while (board[p] == c) p += step;
-    if (board[p] == ' ') seen.squares[seen.count++] = p;
-    return seen;
+    if (!is_stone(ahead.neighbour) || ahead.end == 2) return;
+    const int past = trial + (ahead.run + 1) * step;
+    auto near_with = [&](char s) {
+        return ahead.neighbour == s ? through_trial(board, trial, -step, behind, s, ahead.run)
+                                    : side_shape{ahead.neighbour, ahead.run, 2};
+    };
+    seen.squares[seen.count++] = {past, side_of(board, entries, past, d), near_with(own),
+                                  near_with(opp)};
+    return;
 }
 
 }  // namespace
 
 threat_grades fast_grader::grade(int x, int y) {
+    entry_tally on_own;
+    entry_tally on_opp;
+    count_trial(symbols_.index(x, y), on_own, on_opp);
+    return grade_tallies(on_own, on_opp);
+}
+
+threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     const int at = symbols_.index(x, y);
+    entry_tally on_own;
+    entry_tally on_opp;
+    if (const kept_trial* kept = reusable_trial(cache, symbols_, at)) {
+        apply_trial(*kept, entries_.base, on_own, on_opp);
+    } else {
+        count_trial(at, on_own, on_opp);
+        keep_trial(cache, symbols_, at, entries_.base, on_own, on_opp);
+    }
+    return grade_tallies(on_own, on_opp);
+}
+
+void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) {
+    std::array<side_shape, direction_count> sides;
+    for (int d = 0; d < direction_count; ++d) sides[d] = side_of(symbols_, entries_, at, d);
     std::array<std::array<side_seen, 2>, axis_count> seen;
-    entry_tally on_own = entries_.base;
+    on_own = entries_.base;
     const entry_mask* masks = entries_.masks.data();
     for (int k = 0; k < axis_count; ++k) {
         on_own.remove(masks[axis_count * at + k]);
         for (int side = 0; side < 2; ++side) {
-            seen[k][side] = seen_on_side(symbols_, at, side == 0 ? k : opposite(k));
+            const int d = side == 0 ? k : opposite(k);
+            see_on_side(symbols_, entries_, at, d, sides[d], sides[opposite(d)], own_, opp_,
+                        seen[k][side]);
             for (int i = 0; i < seen[k][side].count; ++i)
-                on_own.remove(masks[axis_count * seen[k][side].squares[i] + k]);
+                on_own.remove(masks[axis_count * seen[k][side].squares[i].at + k]);
         }
     }
-    entry_tally on_opp = on_own;
+    on_opp = on_own;
     // The trial square itself holds a stone now and has no entries; the squares it sees keep
     // their far side and see the trial stone on the near one. The opponent's trial board is
     // graded by the opponent's searches alone.
     for (int k = 0; k < axis_count; ++k)
-        for (int side = 0; side < 2; ++side) {
-            const int away = side == 0 ? k : opposite(k);
-            const int toward = opposite(away);
+        for (int side = 0; side < 2; ++side)
             for (int i = 0; i < seen[k][side].count; ++i) {
-                const int square = seen[k][side].squares[i];
-                const side_shape far = look_along(symbols_, square, away);
-                symbols_[at] = own_;
-                const side_shape near_own = look_along(symbols_, square, toward);
-                symbols_[at] = opp_;
-                const side_shape near_opp = look_along(symbols_, square, toward);
-                symbols_[at] = ' ';
+                const seen_square& q = seen[k][side].squares[i];
                 // entries_of reads its sides in axis order: direction k first.
-                on_own.add(side == 0 ? entries_of(far, near_own, own_, opp_).graded
-                                     : entries_of(near_own, far, own_, opp_).graded);
-                on_opp.add((side == 0 ? entries_of(far, near_opp, own_, opp_).graded
-                                      : entries_of(near_opp, far, own_, opp_).graded) &
-                           opp_entry_bits);
+                on_own.add(side == 0 ? entries_of(q.far, q.near_own, own_, opp_).graded
+                                     : entries_of(q.near_own, q.far, own_, opp_).graded);
+                on_opp.add(side == 0 ? opp_entries_of(q.far, q.near_opp, opp_)
+                                     : opp_entries_of(q.near_opp, q.far, opp_));
             }
-        }
-    return grade_tallies(on_own, on_opp);
 }
 
 bool is_candidate_square(const symbol_board& symbols, int x, int y) {
@@ -149,16 +205,19 @@ bool is_candidate_square(const symbol_board& symbols, int x, int y) {
 
 void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            const position_entries& entries, char own, char opp,
-                           candidate_grades& grades) {
+                           candidate_grades& grades, grade_cache* cache) {
     grades.clear();
     fast_grader grader(symbols, own, opp, entries);
+    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp);
     // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
     const bool zero_runs = board.has_unscanned;
     for (int y = 0; y < symbols.height; ++y)
         for (int x = 0; x < symbols.width; ++x) {
             const bool candidate =
                 zero_runs ? is_candidate(board, x, y) : is_candidate_square(symbols, x, y);
-            if (candidate) grades.record({x, y}, grader.grade(x, y));
+            if (!candidate) continue;
+            grades.record({x, y},
+                          cache != nullptr ? grader.grade(x, y, *cache) : grader.grade(x, y));
         }
 }
 
@@ -172,18 +231,24 @@ void grade_candidates_fast(const cell_grid& board, int width, int height, char o
 }
 
 square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
-                                 const position_entries& entries, char own, char opp) {
-    candidate_grades grades;
+                                 const position_entries& entries, char own, char opp,
+                                 candidate_grades& grades, grade_cache* cache) {
     const std::size_t most = static_cast<std::size_t>(symbols.width) * symbols.height;
     grades.attack_grades.reserve(most);
     grades.attack_squares.reserve(most);
     grades.block_grades.reserve(most);
     grades.block_squares.reserve(most);
     grades.residual_grades.reserve(most);
-    grade_candidates_fast(board, symbols, entries, own, opp, grades);
+    grade_candidates_fast(board, symbols, entries, own, opp, grades, cache);
     square_list best_squares;
     select_best_squares(grades, best_squares);
     return best_squares;
+}
+
+square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                                 const position_entries& entries, char own, char opp) {
+    candidate_grades grades;
+    return rank_candidates_fast(board, symbols, entries, own, opp, grades);
 }
 
 square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,

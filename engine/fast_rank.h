@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/candidates.h"
+#include "engine/grade_cache.h"
 #include "engine/line_tally.h"
 
 namespace novra {
@@ -15,6 +16,7 @@ namespace novra {
 // Every entry of one position, as the searches with current runs would find them.
 struct position_entries {
     std::vector<entry_mask> masks;  // graded entries of point `at` on axis k at 4 * at + k
+    std::vector<side_shape> sides;  // of the squares in `near`: direction d of `at` at 8 * at + d
     std::vector<int> near;          // the empty squares next to a stone, in scan order
     std::vector<std::array<immediate_rows, Tarvane::axis_count>> immediate;  // by `near`
     immediate_rows rows_found = 0;  // every immediate search with an entry somewhere
@@ -37,8 +39,14 @@ public:
     fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries);
     // The codes the trial boards would give the empty square (x, y).
     threat_grades grade(int x, int y);
+    // The same, from the trial kept for (x, y) when the new stones leave it as it was; a
+    // trial made afresh is kept.
+    threat_grades grade(int x, int y, grade_cache& cache);
 
 private:
+    // The entry counts of trial_own and trial_opp with the trial stone on square `at`.
+    void count_trial(int at, entry_tally& on_own, entry_tally& on_opp);
+
     symbol_board& symbols_;
     char own_;
     char opp_;
@@ -50,13 +58,17 @@ private:
 // step away, or two steps away behind an empty square.
 bool is_candidate_square(const symbol_board& symbols, int x, int y);
 
-// The grades the trial boards would give every candidate, in scan order.
+// The grades the trial boards would give every candidate, in scan order; with a cache, the
+// trials of the previous grading that the new stones leave as they were are not made again.
 void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            const position_entries& entries, char own, char opp,
-                           candidate_grades& grades);
+                           candidate_grades& grades, grade_cache* cache = nullptr);
 void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,
                            candidate_grades& grades);
 
+square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                                 const position_entries& entries, char own, char opp,
+                                 candidate_grades& grades, grade_cache* cache = nullptr);
 square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
                                  const position_entries& entries, char own, char opp);
 

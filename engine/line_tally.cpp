@@ -122,6 +122,13 @@ axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char
     return {graded, immediate};
 }
 
+entry_mask opp_entries_of(const side_shape& a, const side_shape& b, char opp) {
+    if (a.neighbour != opp && b.neighbour != opp) return 0;  // every search needs a stone
+    const axis_view theirs = view_for(a, b, opp);
+    return tables.opp_graded[theirs.touching][theirs.levels]
+           << (theirs.both_sides ? two_sided_shift : 0);
+}
+
 axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp) {
     return entries_of(look_along(board, at, k), look_along(board, at, opposite(k)), own, opp);
 }
@@ -153,6 +160,35 @@ int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 
         if (board[p] == empty) seen[count++] = p;
     }
     return count;
+}
+
+namespace {
+
+// Steps past at most one empty square, then past the run of one symbol that follows.
+int past_empty_and_run(const symbol_board& board, int p, int step, int& steps) {
+    if (board[p] == empty) {
+        p += step;
+        ++steps;
+    }
+    const char c = board[p];
+    if (!is_stone(c)) return p;
+    while (board[p] == c) {
+        p += step;
+        ++steps;
+    }
+    return p;
+}
+
+}  // namespace
+
+int trial_reach(const symbol_board& board, int at, int d) {
+    const int step = board.step[d];
+    int steps = 1;
+    int p = past_empty_and_run(board, at + step, step, steps);
+    if (board[p] == frame) return steps;
+    p = past_empty_and_run(board, p, step, steps);
+    // The end of a run is read as one or two squares past it.
+    return steps + 2;
 }
 
 }  // namespace novra

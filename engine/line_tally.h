@@ -44,6 +44,8 @@ side_shape look_along(const symbol_board& board, int at, int d);
 // The entries of empty square `at` on axis k, from its two sides along the axis.
 axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp);
 axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp);
+// The graded entries of the opponent's searches alone, as entries_of(a, b).graded has them.
+entry_mask opp_entries_of(const side_shape& a, const side_shape& b, char opp);
 
 // Entry counts of the 16 graded searches, by side, in the bit order of entry_mask.
 struct entry_tally {
@@ -63,5 +65,11 @@ threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp
 // the square itself, and on each side the next square and the first square past the stones
 // beyond it. Returns how many were written.
 int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen);
+
+// How many steps along direction d a trial on the empty square `at` reads, at most: the
+// trial's own entries and those of the squares it sees read an empty square, a run of one
+// symbol, an empty square, a run, and what follows it. A change farther away, or off the
+// square's four lines, leaves the trial as it was.
+int trial_reach(const symbol_board& board, int at, int d);
 
 }  // namespace novra

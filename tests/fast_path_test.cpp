@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -406,6 +407,200 @@ TEST(FastPath, LongGamesWithPositionListsGiveTheSameReplies) {
         s << "END\n";
         EXPECT_EQ(replies_of(s.str(), engine_path::fast), replies_of(s.str(), engine_path::literal))
             << side;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A long game by TURN as a manager plays it, with everything that must drop the kept trials
+// on the way: refused squares, restarts, position lists with '#' stones and long runs, the
+// engine's own BEGIN stone and the fallback moves that follow empty rankings.
+class turn_game {
+public:
+    turn_game(int side, unsigned seed) : rng_(seed), side_(side) {
+        board_.width = board_.height = side;
+        build_board(board_.grid, side, side);
+    }
+
+    // One step of the manager and the engine's reply; `check` sees the position before it.
+    template <typename Check>
+    void step(fast_memory& kept, Check&& check) {
+        const int what = pick(0, 99);
+        int x = 0, y = 0;
+        if (what < 3) {
+            new_board(board_.grid, board_.width, board_.height, side_, side_);
+            if (pick(0, 1) == 0) place(side_ / 2, side_ / 2, 'X', true);
+            return;
+        }
+        if (what < 6) {
+            position_list();
+        } else if (what < 7) {
+            walled_row();
+        } else if (what < 9) {
+            place(side_ / 2, side_ / 2, 'X', true);  // BEGIN in the middle of a game
+            return;
+        } else {
+            // Mostly next to a stone, sometimes on one or off the board: both are refused.
+            const square s = what < 16 ? square{pick(-1, side_), pick(-1, side_)} : near_a_stone();
+            x = s.x;
+            y = s.y;
+            place(x, y, 'O', false);
+        }
+        check(board_);
+        choose_move_fast(board_.grid, side_, side_, 'X', 'O', x, y, kept);
+        if (stones_ > side_ * side_ * 2 / 3)
+            new_board(board_.grid, board_.width, board_.height, side_, side_);
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+
+    void place(int x, int y, char symbol, bool echo) {
+        if (place_stone(board_.grid, side_, side_, x, y, symbol, echo, !echo)) ++stones_;
+    }
+
+    square near_a_stone() {
+        for (int tries = 0; tries < 50; ++tries) {
+            const int x = pick(0, side_ - 1), y = pick(0, side_ - 1);
+            if (board_.grid[slot_of(x, y)]->symbol != ' ')
+                return {std::clamp(x + pick(-2, 2), 0, side_ - 1),
+                        std::clamp(y + pick(-2, 2), 0, side_ - 1)};
+        }
+        return {pick(0, side_ - 1), pick(0, side_ - 1)};
+    }
+
+    // A cleared board with scattered stones of every owner and a long run of one of them.
+    void position_list() {
+        free_board(board_.grid, side_, side_);
+        build_board(board_.grid, side_, side_);
+        stones_ = 0;
+        const char owners[] = {'X', 'O', '#'};
+        for (int e = pick(0, side_ * 2); e > 0; --e)
+            place(pick(0, side_ - 1), pick(0, side_ - 1), owners[pick(0, 2)], false);
+        const char run = owners[pick(0, 2)];
+        const int length = pick(4, 9), dx = pick(0, 1), dy = dx == 0 ? 1 : pick(-1, 1);
+        const int x0 = pick(0, side_ - 1), y0 = pick(0, side_ - 1);
+        for (int i = 0; i < length; ++i)
+            if (x0 + dx * i < side_ && y0 + dy * i >= 0 && y0 + dy * i < side_)
+                place(x0 + dx * i, y0 + dy * i, run, false);
+    }
+
+    // '#' everywhere but a short stretch of one row: no line there can be graded, so the
+    // rankings come out empty and the replies fall back.
+    void walled_row() {
+        free_board(board_.grid, side_, side_);
+        build_board(board_.grid, side_, side_);
+        const int row = pick(0, side_ - 1), from = pick(0, side_ - 7), length = pick(3, 6);
+        for (int x = 0; x < side_; ++x)
+            for (int y = 0; y < side_; ++y)
+                if (y != row || x < from || x >= from + length) place(x, y, '#', false);
+        stones_ = side_ * side_ * 2 / 3 - 3;  // a few more moves, then a fresh board
+    }
+
+    std::mt19937 rng_;
+    int side_;
+    int stones_ = 0;
+    owned_board board_;
+};
+
+TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    int compared = 0, reused = 0, fallbacks = 0;
+    for (const int side : {15, 20, 40}) {
+        fast_memory kept;
+        turn_game game(side, 7u + side);
+        for (int move = 0; move < 1500; ++move) {
+            candidate_grades fresh;
+            bool ranked = false;
+            game.step(kept, [&](const owned_board& b) {
+                ranked = immediate_squares_fast(b.grid, side, side, 'X', 'O').empty();
+                if (ranked) grade_candidates_fast(b.grid, side, side, 'X', 'O', fresh);
+            });
+            if (!ranked) continue;
+            ASSERT_TRUE(kept.ranked) << side << " move " << move;
+            ASSERT_EQ(kept.grades, fresh) << side << " move " << move;
+            ++compared;
+            if (kept.cache.reused_round != 0) ++reused;
+            square_list best;
+            select_best_squares(fresh, best);
+            if (best.empty()) ++fallbacks;
+        }
+    }
+    EXPECT_GT(compared, 1500);
+    EXPECT_GT(reused, compared / 4);  // many rankings follow the previous one by two stones
+    EXPECT_GT(fallbacks, 10);
+    std::cout << compared << " rankings, " << reused << " with kept trials, " << fallbacks
+              << " empty\n";
+}
+
+// The same games with and without the kept trials, from the same start of the generator:
+// the same replies, line for line.
+TEST(FastPath, KeptTrialsGiveTheSameReplies) {
+    for (const int side : {15, 20}) {
+        std::string transcripts[2];
+        for (const bool keep : {true, false}) {
+            std::ostringstream out;
+            scoped_reply_stream replies(out);
+            seed_random(1);
+            fast_memory kept;
+            turn_game game(side, 99u + side);
+            for (int move = 0; move < 800; ++move)
+                game.step(kept, [&](const owned_board&) {
+                    if (!keep) forget_grades(kept.cache);
+                });
+            transcripts[keep ? 0 : 1] = out.str();
+        }
+        const auto differ = std::mismatch(transcripts[0].begin(), transcripts[0].end(),
+                                          transcripts[1].begin(), transcripts[1].end());
+        EXPECT_TRUE(differ.first == transcripts[0].end() && differ.second == transcripts[1].end())
+            << side << ": the replies part after byte " << differ.first - transcripts[0].begin();
+    }
+}
+
+// Games by TURN whose squares wander around the previous one, so that most replies follow
+// the one before by two stones, with refused squares, restarts and position lists between.
+std::string turn_heavy_session(std::mt19937& rng) {
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    std::ostringstream s;
+    const int side = pick(8, 13);
+    s << "START " << side << "\n";
+    if (pick(0, 1) == 0) s << "BEGIN\n";
+    int x = pick(0, side - 1), y = pick(0, side - 1);
+    for (int turn = 0; turn < 60; ++turn) {
+        const int what = pick(0, 99);
+        if (what < 3) {
+            s << "RESTART\n";
+        } else if (what < 6) {
+            s << "BOARD\n";
+            for (int e = pick(0, side); e > 0; --e)
+                s << pick(0, side - 1) << "," << pick(0, side - 1) << "," << pick(1, 3) << "\n";
+            const int row = pick(0, side - 1), owner = pick(1, 3);
+            for (int i = pick(0, 3); i < side - pick(0, 3); ++i)
+                s << i << "," << row << "," << owner << "\n";
+            s << "DONE\n";
+        } else if (what < 9) {
+            s << "TURN " << pick(-1, side) << "," << side << "\n";
+        } else {
+            x = std::clamp(x + pick(-2, 2), 0, side - 1);
+            y = std::clamp(y + pick(-2, 2), 0, side - 1);
+            s << "TURN " << x << "," << y << "\n";
+        }
+    }
+    s << "END\n";
+    return s.str();
+}
+
+TEST(FastPath, TurnHeavySessionsGiveTheSameReplies) {
+    std::mt19937 rng(31);
+    for (int round = 0; round < 12; ++round) {
+        const std::string session = turn_heavy_session(rng);
+        ASSERT_EQ(replies_of(session, engine_path::fast), replies_of(session, engine_path::literal))
+            << session;
     }
 }
 

@@ -1,0 +1,60 @@
+// Fast path: the trials of one reply kept for the next one in a game by TURN. Between two
+// replies only the engine's own stone and the opponent's answer are new, and a trial depends
+// only on the squares of its four lines that it reads, so every trial that reads neither new
+// square gives exactly what it gave before. A trial is kept as what it changes in the
+// position's entry counts (the counts themselves change with every stone) and how far it reads
+// along each direction.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "board/cell.h"
+#include "engine/line_tally.h"
+
+namespace novra {
+
+// What one trial stone changes in the entry counts of the position, on trial_own and on
+// trial_opp, and the farthest square it reads in each direction.
+struct kept_trial {
+    std::array<std::int8_t, 32> own_change{};
+    std::array<std::int8_t, 32> opp_change{};
+    std::array<std::uint8_t, Tarvane::direction_count> reach{};
+    std::uint32_t round = 0;  // the grading this trial belongs to
+};
+
+struct grade_cache {
+    std::vector<kept_trial> trials;  // by square of the symbol board
+    const Tarvane::cell_grid* grid = nullptr;
+    std::uint64_t build_stamp = 0;
+    std::uint64_t change_count = 0;  // the grid's changes when the latest trials were made
+    int width = 0;
+    int height = 0;
+    std::uint32_t round = 0;          // the grading under way, or the latest one
+    std::uint32_t reused_round = 0;   // the grading whose trials may serve this one; 0: none
+    bool kept_for_next = false;       // the latest trials may serve the next reply
+    std::array<int, 2> new_stones{};  // the engine's stone and the opponent's, since then
+};
+
+// Starts a grading of the position the symbols hold: the trials of the previous grading stay
+// usable only when exactly the engine's stone and then one stone of the opponent were placed
+// on the same board since, and the board carries no unscanned cells.
+void begin_grading(grade_cache& cache, const Tarvane::cell_grid& grid, const symbol_board& symbols,
+                   char own, char opp);
+
+// The kept trial of square `at` when neither new stone lies within its reach; null otherwise.
+const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols, int at);
+
+// Keeps the trial of square `at`, graded afresh from the position's counts `base`.
+void keep_trial(grade_cache& cache, const symbol_board& symbols, int at, const entry_tally& base,
+                const entry_tally& on_own, const entry_tally& on_opp);
+
+// The counts of a kept trial on the position's counts `base`.
+void apply_trial(const kept_trial& trial, const entry_tally& base, entry_tally& on_own,
+                 entry_tally& on_opp);
+
+// The reply did not come from the graded candidates: nothing kept serves the next one.
+void forget_grades(grade_cache& cache);
+
+}  // namespace novra

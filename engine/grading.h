@@ -52,4 +52,8 @@ int fold_codes(const code_list& list, const fold_parameters& fold);
 
 threat_grades grade_counts(const search_counts& counts);
 
+// The same grades without building the lists: what each search adds to a fold, for each pair
+// of its classes, is summed from a table made once from the rows and folds above.
+threat_grades grade_counts_by_table(const search_counts& counts);
+
 }  // namespace novra

@@ -141,7 +141,7 @@ threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp
     std::copy_n(opp.begin(), opp_search_count, counts.residual.begin());
     add_search_counts(opp, on_opp, attack_search_count, opp_search_count);
     std::copy_n(opp.begin(), opp_search_count, counts.block.begin());
-    return grade_counts(counts);
+    return grade_counts_by_table(counts);
 }
 
 int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen) {

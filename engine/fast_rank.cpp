@@ -1,5 +1,7 @@
 #include "engine/fast_rank.h"
 
+#include <algorithm>
+
 #include "engine/tables.h"
 
 namespace novra {
@@ -42,6 +44,9 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
     entries.immediate.clear();
     entries.rows_found = 0;
     entries.base = {};
+    entries.found_on = nullptr;
+    entries.own = own;
+    entries.opp = opp;
     for (int y = 0; y < symbols.height; ++y)
         for (int x = 0; x < symbols.width; ++x) {
             const int at = symbols.index(x, y);
@@ -58,6 +63,89 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
                 entries.rows_found |= found.immediate;
             }
         }
+}
+
+namespace {
+
+// Finds the entries of empty square `at` next to a stone again, in place of what it had.
+void refind_square(const symbol_board& symbols, int at, position_entries& entries) {
+    const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), at);
+    const auto i = static_cast<std::size_t>(place - entries.near.begin());
+    if (place == entries.near.end() || *place != at) {  // newly next to a stone
+        entries.near.insert(place, at);
+        entries.immediate.insert(entries.immediate.begin() + static_cast<std::ptrdiff_t>(i),
+                                 std::array<immediate_rows, axis_count>{});
+    }
+    side_shape* sides = &entries.sides[direction_count * at];
+    for (int d = 0; d < direction_count; ++d) sides[d] = look_along(symbols, at, d);
+    for (int k = 0; k < axis_count; ++k) {
+        entry_mask& mask = entries.masks[axis_count * at + k];
+        const axis_entries found =
+            entries_of(sides[k], sides[opposite(k)], entries.own, entries.opp);
+        entries.base.remove(mask);
+        mask = found.graded;
+        entries.base.add(mask);
+        entries.immediate[i][k] = found.immediate;
+    }
+}
+
+// A square that a stone now covers has no entries.
+void drop_square(int at, position_entries& entries) {
+    const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), at);
+    if (place == entries.near.end() || *place != at) return;
+    const auto i = place - entries.near.begin();
+    for (int k = 0; k < axis_count; ++k) {
+        entries.base.remove(entries.masks[axis_count * at + k]);
+        entries.masks[axis_count * at + k] = 0;
+    }
+    entries.near.erase(place);
+    entries.immediate.erase(entries.immediate.begin() + i);
+}
+
+}  // namespace
+
+void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& stones,
+                           position_entries& entries) {
+    // An entry reads only its square's two sides along one line, so a stone changes only the
+    // entries of the squares it is seen from, and those are the squares it sees: the next
+    // square, and the first square past the stones beyond, each way. They are looked at on the
+    // final position, which every stone's change is read through.
+    for (const int stone : stones) drop_square(stone, entries);
+    for (const int stone : stones)
+        for (int k = 0; k < axis_count; ++k) {
+            std::array<int, 5> seen;
+            const int count = squares_seen_from(symbols, stone, k, seen);
+            for (int i = 1; i < count; ++i) refind_square(symbols, seen[i], entries);
+        }
+    entries.rows_found = 0;
+    for (const auto& rows : entries.immediate)
+        for (const immediate_rows r : rows) entries.rows_found |= r;
+}
+
+bool follow_position(const cell_grid& board, int width, int height, char own, char opp,
+                     followed_board& live, position_entries& entries) {
+    const bool found_here = entries.found_on == &live && live.grid == &board &&
+                            entries.build_stamp == live.build_stamp &&
+                            entries.change_count == live.change_count && entries.own == own &&
+                            entries.opp == opp;
+    const std::uint64_t since = live.change_count;
+    const bool followed = follow_board(board, width, height, live);
+    const bool by_stones = found_here && followed && !board.has_unscanned &&
+                           board.change_count - since <= remembered_changes;
+    if (by_stones) {
+        std::vector<int> stones;
+        for (std::uint64_t n = since; n < board.change_count; ++n) {
+            const int slot = board.recent_changes[n % remembered_changes];
+            stones.push_back(live.symbols.index(slot / grid_side, slot % grid_side));
+        }
+        add_stones_to_entries(live.symbols, stones, entries);
+    } else {
+        find_entries(live.symbols, own, opp, entries);
+    }
+    entries.found_on = &live;
+    entries.build_stamp = live.build_stamp;
+    entries.change_count = live.change_count;
+    return by_stones;
 }
 
 square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries) {

@@ -87,8 +87,34 @@ summary_row row_of(const search_codes& codes, const fold_parameters& fold) {
     return row;
 }
 
+// The pair of classes of one search's counts, by count: from 2T entries on the class stays 2,
+// so counts are read up to the largest count that still tells classes apart.
+constexpr int counts_told_apart = 32;
+
+struct class_pairs_of_counts {
+    std::array<unsigned char, counts_told_apart> one_sided_times_3{};
+    std::array<unsigned char, counts_told_apart> two_sided{};
+    int of(int one, int two) const {
+        if (one + two == 0) return 0;  // a search without entries is class 0 whatever T says
+        return one_sided_times_3[std::min(one, counts_told_apart - 1)] +
+               two_sided[std::min(two, counts_told_apart - 1)];
+    }
+};
+
+class_pairs_of_counts pairs_for(count_thresholds threshold) {
+    class_pairs_of_counts pairs;
+    for (int c = 0; c < counts_told_apart; ++c) {
+        pairs.one_sided_times_3[c] =
+            static_cast<unsigned char>(3 * count_class(c, threshold.one_sided, true));
+        pairs.two_sided[c] = static_cast<unsigned char>(count_class(c, threshold.two_sided, true));
+    }
+    return pairs;
+}
+
 // Per search, per pair of its classes: what its codes add to each fold.
 struct summary_tables {
+    std::array<class_pairs_of_counts, attack_search_count> attack_pairs;
+    std::array<class_pairs_of_counts, opp_search_count> opp_pairs;
     std::array<summary_row, attack_search_count> attack;
     std::array<summary_row, opp_search_count> block;
     std::array<summary_row, opp_search_count> residual;
@@ -96,22 +122,19 @@ struct summary_tables {
 
 summary_tables make_summary_tables() {
     summary_tables t;
-    for (int i = 0; i < attack_search_count; ++i)
+    for (int i = 0; i < attack_search_count; ++i) {
         t.attack[i] = row_of(attack_rows[i].codes, attack_fold);
+        t.attack_pairs[i] = pairs_for(attack_rows[i].threshold);
+    }
     for (int i = 0; i < opp_search_count; ++i) {
         t.block[i] = row_of(opp_rows[i].block, block_fold);
+        t.opp_pairs[i] = pairs_for(opp_rows[i].threshold);
         t.residual[i] = row_of(opp_rows[i].residual, residual_fold);
     }
     return t;
 }
 
 const summary_tables summaries = make_summary_tables();
-
-int class_pair(entry_counts counts, count_thresholds threshold) {
-    const bool any = counts.total() > 0;
-    return count_class(counts.one_sided, threshold.one_sided, any) * 3 +
-           count_class(counts.two_sided, threshold.two_sided, any);
-}
 
 void add_summary(fold_summary& into, const fold_summary& part) {
     into.largest = std::max(into.largest, part.largest);
@@ -183,20 +206,38 @@ threat_grades grade_counts(const search_counts& counts) {
 }
 
 threat_grades grade_counts_by_table(const search_counts& counts) {
-    fold_summary attack;
+    std::array<std::array<int, attack_search_count>, 2> attack{};
+    std::array<std::array<int, opp_search_count>, 2> residual{};
+    std::array<std::array<int, opp_search_count>, 2> block{};
     for (int i = 0; i < attack_search_count; ++i)
-        add_summary(attack,
-                    summaries.attack[i][class_pair(counts.attack[i], attack_rows[i].threshold)]);
-    fold_summary block;
-    fold_summary residual;
+        attack[0][i] = counts.attack[i].one_sided, attack[1][i] = counts.attack[i].two_sided;
     for (int i = 0; i < opp_search_count; ++i) {
-        add_summary(block, summaries.block[i][class_pair(counts.block[i], opp_rows[i].threshold)]);
-        add_summary(residual,
-                    summaries.residual[i][class_pair(counts.residual[i], opp_rows[i].threshold)]);
+        residual[0][i] = counts.residual[i].one_sided,
+        residual[1][i] = counts.residual[i].two_sided;
+        block[0][i] = counts.block[i].one_sided, block[1][i] = counts.block[i].two_sided;
     }
-    threat_grades grades{graded(attack, attack_fold), graded(block, block_fold), no_grade};
+    return grade_split_counts({attack[0].data(), attack[1].data()},
+                              {residual[0].data(), residual[1].data()},
+                              {block[0].data(), block[1].data()});
+}
+
+threat_grades grade_split_counts(split_counts attack, split_counts residual, split_counts block) {
+    const summary_tables& t = summaries;
+    fold_summary attacks;
+    for (int i = 0; i < attack_search_count; ++i)
+        add_summary(attacks,
+                    t.attack[i][t.attack_pairs[i].of(attack.one_sided[i], attack.two_sided[i])]);
+    fold_summary blocks;
+    fold_summary residuals;
+    for (int i = 0; i < opp_search_count; ++i) {
+        add_summary(blocks, t.block[i][t.opp_pairs[i].of(block.one_sided[i], block.two_sided[i])]);
+        add_summary(residuals,
+                    t.residual[i][t.opp_pairs[i].of(residual.one_sided[i], residual.two_sided[i])]);
+    }
+    threat_grades grades{graded(attacks, attack_fold), graded(blocks, block_fold), no_grade};
     if (grades.block_code != no_grade)
-        grades.residual_code = residual.largest < 0 ? 0 : fold_of_summary(residual, residual_fold);
+        grades.residual_code =
+            residuals.largest < 0 ? 0 : fold_of_summary(residuals, residual_fold);
     return grades;
 }
 

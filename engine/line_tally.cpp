@@ -86,12 +86,6 @@ axis_view view_for(const side_shape& a, const side_shape& b, char s) {
     return {std::min(m + t, longest_counted + 1), m > 0 && t > 0, tables.levels[side_a][side_b]};
 }
 
-void add_search_counts(std::array<entry_counts, attack_search_count>& into, const entry_tally& t,
-                       int first, int count) {
-    for (int i = 0; i < count; ++i)
-        into[i] = {t.count[first + i], t.count[two_sided_shift + first + i]};
-}
-
 }  // namespace
 
 side_shape look_along(const symbol_board& board, int at, int d) {
@@ -134,14 +128,11 @@ axis_entries entries_at(const symbol_board& board, int at, int k, char own, char
 }
 
 threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp) {
-    search_counts counts;
-    add_search_counts(counts.attack, on_own, 0, attack_search_count);
-    std::array<entry_counts, attack_search_count> opp{};
-    add_search_counts(opp, on_own, attack_search_count, opp_search_count);
-    std::copy_n(opp.begin(), opp_search_count, counts.residual.begin());
-    add_search_counts(opp, on_opp, attack_search_count, opp_search_count);
-    std::copy_n(opp.begin(), opp_search_count, counts.block.begin());
-    return grade_counts_by_table(counts);
+    const int* own = on_own.count.data();
+    const int* opp = on_opp.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o});
 }
 
 int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen) {

@@ -257,33 +257,41 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
 void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) {
     std::array<side_shape, direction_count> sides;
     for (int d = 0; d < direction_count; ++d) sides[d] = side_of(symbols_, entries_, at, d);
-    std::array<std::array<side_seen, 2>, axis_count> seen;
     on_own = entries_.base;
     const entry_mask* masks = entries_.masks.data();
-    for (int k = 0; k < axis_count; ++k) {
-        on_own.remove(masks[axis_count * at + k]);
+    // The trial square itself holds a stone now and has no entries.
+    for (int k = 0; k < axis_count; ++k) on_own.remove(masks[axis_count * at + k]);
+    on_opp = on_own;
+    // The squares it sees keep their far side and see the trial stone on the near one; only
+    // the entries that change are counted again. The opponent's trial board is graded by the
+    // opponent's searches alone.
+    for (int k = 0; k < axis_count; ++k)
         for (int side = 0; side < 2; ++side) {
             const int d = side == 0 ? k : opposite(k);
-            see_on_side(symbols_, entries_, at, d, sides[d], sides[opposite(d)], own_, opp_,
-                        seen[k][side]);
-            for (int i = 0; i < seen[k][side].count; ++i)
-                on_own.remove(masks[axis_count * seen[k][side].squares[i].at + k]);
-        }
-    }
-    on_opp = on_own;
-    // The trial square itself holds a stone now and has no entries; the squares it sees keep
-    // their far side and see the trial stone on the near one. The opponent's trial board is
-    // graded by the opponent's searches alone.
-    for (int k = 0; k < axis_count; ++k)
-        for (int side = 0; side < 2; ++side)
-            for (int i = 0; i < seen[k][side].count; ++i) {
-                const seen_square& q = seen[k][side].squares[i];
+            side_seen seen;
+            see_on_side(symbols_, entries_, at, d, sides[d], sides[opposite(d)], own_, opp_, seen);
+            for (int i = 0; i < seen.count; ++i) {
+                const seen_square& q = seen.squares[i];
+                const entry_mask before = masks[axis_count * q.at + k];
                 // entries_of reads its sides in axis order: direction k first.
-                on_own.add(side == 0 ? entries_of(q.far, q.near_own, own_, opp_).graded
-                                     : entries_of(q.near_own, q.far, own_, opp_).graded);
-                on_opp.add(side == 0 ? opp_entries_of(q.far, q.near_opp, opp_)
-                                     : opp_entries_of(q.near_opp, q.far, opp_));
+                const entry_mask own_after = side == 0
+                                                 ? graded_entries(q.far, q.near_own, own_, opp_)
+                                                 : graded_entries(q.near_own, q.far, own_, opp_);
+                const entry_mask opp_after =
+                    (side == 0 ? graded_entries(q.far, q.near_opp, own_, opp_)
+                               : graded_entries(q.near_opp, q.far, own_, opp_)) &
+                    opp_entry_bits;
+                if (own_after != before) {
+                    on_own.remove(before);
+                    on_own.add(own_after);
+                }
+                const entry_mask opp_before = before & opp_entry_bits;
+                if (opp_after != opp_before) {
+                    on_opp.remove(opp_before);
+                    on_opp.add(opp_after);
+                }
             }
+        }
 }
 
 bool is_candidate_square(const symbol_board& symbols, int x, int y) {

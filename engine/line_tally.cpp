@@ -123,6 +123,29 @@ entry_mask opp_entries_of(const side_shape& a, const side_shape& b, char opp) {
            << (theirs.both_sides ? two_sided_shift : 0);
 }
 
+namespace {
+
+// A side of each code, for the engine's 'X' and the opponent's 'O'.
+side_shape side_of_code(int code) {
+    if (code == 0) return {empty, 0, 2};
+    if (code < 4) return {'#', 1, code - 1};
+    const int run_code = (code - 4) % run_codes;
+    return {code - 4 < run_codes ? 'X' : 'O', run_code / 3, run_code % 3};
+}
+
+std::array<std::array<entry_mask, side_codes>, side_codes> make_graded_by_sides() {
+    std::array<std::array<entry_mask, side_codes>, side_codes> table{};
+    for (int a = 0; a < side_codes; ++a)
+        for (int b = 0; b < side_codes; ++b)
+            table[a][b] = entries_of(side_of_code(a), side_of_code(b), 'X', 'O').graded;
+    return table;
+}
+
+}  // namespace
+
+const std::array<std::array<entry_mask, side_codes>, side_codes> graded_by_sides =
+    make_graded_by_sides();
+
 axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp) {
     return entries_of(look_along(board, at, k), look_along(board, at, opposite(k)), own, opp);
 }

@@ -536,6 +536,21 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
               << " empty\n";
 }
 
+// The table by side codes against the entries it stands for, on every side a line can show,
+// with either symbol as the engine's.
+TEST(FastPath, GradedEntriesByTableMatchTheSidesRead) {
+    std::vector<side_shape> shapes = {{' ', 0, 2}, {' ', 0, 0}, {'!', 0, 1}};
+    for (const char c : {'X', 'O', '#'})
+        for (int run = 1; run <= 14; ++run)
+            for (int end = 0; end <= 2; ++end) shapes.push_back({c, run, end});
+    for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}})
+        for (const side_shape& a : shapes)
+            for (const side_shape& b : shapes)
+                ASSERT_EQ(graded_entries(a, b, own, opp), entries_of(a, b, own, opp).graded)
+                    << own << " '" << a.neighbour << "' " << a.run << " " << a.end << " / '"
+                    << b.neighbour << "' " << b.run << " " << b.end;
+}
+
 bool same_entries(const position_entries& a, const position_entries& b) {
     if (a.near != b.near || a.immediate != b.immediate || a.masks != b.masks ||
         a.rows_found != b.rows_found || a.base.count != b.base.count)

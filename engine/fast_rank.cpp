@@ -1,6 +1,7 @@
 #include "engine/fast_rank.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/tables.h"
 
@@ -32,17 +33,65 @@ square_list immediate_squares_on_cells(const cell_grid& board, const symbol_boar
 
 }  // namespace
 
+namespace {
+
+void count_rows(position_entries& entries, immediate_rows rows, int by) {
+    for (; rows != 0; rows &= rows - 1) {
+        const int r = __builtin_ctz(rows);
+        entries.row_entries[r] += by;
+        if (entries.row_entries[r] == 0)
+            entries.rows_found &= static_cast<immediate_rows>(~(1u << r));
+        else
+            entries.rows_found |= static_cast<immediate_rows>(1u << r);
+    }
+}
+
+// Finds the entries of empty square `at` next to a stone, in place of what it had.
+void find_square(const symbol_board& symbols, int at, position_entries& entries) {
+    side_shape* sides = &entries.sides[direction_count * at];
+    for (int d = 0; d < direction_count; ++d) sides[d] = look_along(symbols, at, d);
+    for (int k = 0; k < axis_count; ++k) {
+        const axis_entries found =
+            entries_of(sides[k], sides[opposite(k)], entries.own, entries.opp);
+        entry_mask& mask = entries.masks[axis_count * at + k];
+        entries.base.remove(mask);
+        mask = found.graded;
+        entries.base.add(mask);
+        immediate_rows& rows = entries.immediate[axis_count * at + k];
+        count_rows(entries, rows, -1);
+        rows = found.immediate;
+        count_rows(entries, rows, +1);
+    }
+}
+
+// A square that a stone now covers has no entries.
+void clear_square(int at, position_entries& entries) {
+    for (int k = 0; k < axis_count; ++k) {
+        entries.base.remove(entries.masks[axis_count * at + k]);
+        entries.masks[axis_count * at + k] = 0;
+        count_rows(entries, entries.immediate[axis_count * at + k], -1);
+        entries.immediate[axis_count * at + k] = 0;
+    }
+}
+
+}  // namespace
+
 void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries) {
     const std::size_t size = symbols.points.size() * axis_count;
     if (entries.masks.size() != size) {
         entries.masks.assign(size, 0);
+        entries.immediate.assign(size, 0);
         entries.sides.resize(symbols.points.size() * direction_count);
-    } else
+    } else {
         for (const int at : entries.near)
-            for (int k = 0; k < axis_count; ++k) entries.masks[axis_count * at + k] = 0;
+            for (int k = 0; k < axis_count; ++k) {
+                entries.masks[axis_count * at + k] = 0;
+                entries.immediate[axis_count * at + k] = 0;
+            }
+    }
     entries.near.clear();
-    entries.immediate.clear();
     entries.rows_found = 0;
+    entries.row_entries = {};
     entries.base = {};
     entries.found_on = nullptr;
     entries.own = own;
@@ -52,57 +101,9 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
             const int at = symbols.index(x, y);
             if (symbols[at] != ' ' || !symbols.points[at].next_to_stone) continue;
             entries.near.push_back(at);
-            std::array<immediate_rows, axis_count>& rows = entries.immediate.emplace_back();
-            side_shape* sides = &entries.sides[direction_count * at];
-            for (int d = 0; d < direction_count; ++d) sides[d] = look_along(symbols, at, d);
-            for (int k = 0; k < axis_count; ++k) {
-                const axis_entries found = entries_of(sides[k], sides[opposite(k)], own, opp);
-                entries.masks[axis_count * at + k] = found.graded;
-                entries.base.add(found.graded);
-                rows[k] = found.immediate;
-                entries.rows_found |= found.immediate;
-            }
+            find_square(symbols, at, entries);
         }
 }
-
-namespace {
-
-// Finds the entries of empty square `at` next to a stone again, in place of what it had.
-void refind_square(const symbol_board& symbols, int at, position_entries& entries) {
-    const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), at);
-    const auto i = static_cast<std::size_t>(place - entries.near.begin());
-    if (place == entries.near.end() || *place != at) {  // newly next to a stone
-        entries.near.insert(place, at);
-        entries.immediate.insert(entries.immediate.begin() + static_cast<std::ptrdiff_t>(i),
-                                 std::array<immediate_rows, axis_count>{});
-    }
-    side_shape* sides = &entries.sides[direction_count * at];
-    for (int d = 0; d < direction_count; ++d) sides[d] = look_along(symbols, at, d);
-    for (int k = 0; k < axis_count; ++k) {
-        entry_mask& mask = entries.masks[axis_count * at + k];
-        const axis_entries found =
-            entries_of(sides[k], sides[opposite(k)], entries.own, entries.opp);
-        entries.base.remove(mask);
-        mask = found.graded;
-        entries.base.add(mask);
-        entries.immediate[i][k] = found.immediate;
-    }
-}
-
-// A square that a stone now covers has no entries.
-void drop_square(int at, position_entries& entries) {
-    const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), at);
-    if (place == entries.near.end() || *place != at) return;
-    const auto i = place - entries.near.begin();
-    for (int k = 0; k < axis_count; ++k) {
-        entries.base.remove(entries.masks[axis_count * at + k]);
-        entries.masks[axis_count * at + k] = 0;
-    }
-    entries.near.erase(place);
-    entries.immediate.erase(entries.immediate.begin() + i);
-}
-
-}  // namespace
 
 void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& stones,
                            position_entries& entries) {
@@ -110,16 +111,23 @@ void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& 
     // entries of the squares it is seen from, and those are the squares it sees: the next
     // square, and the first square past the stones beyond, each way. They are looked at on the
     // final position, which every stone's change is read through.
-    for (const int stone : stones) drop_square(stone, entries);
+    for (const int stone : stones) {
+        clear_square(stone, entries);
+        const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), stone);
+        if (place != entries.near.end() && *place == stone) entries.near.erase(place);
+    }
     for (const int stone : stones)
         for (int k = 0; k < axis_count; ++k) {
             std::array<int, 5> seen;
             const int count = squares_seen_from(symbols, stone, k, seen);
-            for (int i = 1; i < count; ++i) refind_square(symbols, seen[i], entries);
+            for (int i = 1; i < count; ++i) {
+                const int at = seen[i];
+                const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), at);
+                if (place == entries.near.end() || *place != at)  // newly next to a stone
+                    entries.near.insert(place, at);
+                find_square(symbols, at, entries);
+            }
         }
-    entries.rows_found = 0;
-    for (const auto& rows : entries.immediate)
-        for (const immediate_rows r : rows) entries.rows_found |= r;
 }
 
 bool follow_position(const cell_grid& board, int width, int height, char own, char opp,
@@ -152,10 +160,17 @@ square_list first_immediate_squares(const symbol_board& symbols, const position_
     square_list found;
     if (entries.rows_found == 0) return found;
     const immediate_rows row = entries.rows_found & -entries.rows_found;
-    for (std::size_t i = 0; i < entries.near.size(); ++i)
+    // The four axes of a square side by side, tested at once.
+    static_assert(axis_count * sizeof(immediate_rows) == sizeof(std::uint64_t));
+    const std::uint64_t on_any_axis = row * 0x0001000100010001ULL;
+    for (const int at : entries.near) {
+        std::uint64_t axes;
+        std::memcpy(&axes, &entries.immediate[axis_count * at], sizeof axes);
+        if ((axes & on_any_axis) == 0) continue;
         for (int k = 0; k < axis_count; ++k)
-            if ((entries.immediate[i][k] & row) != 0)
-                found.push_back(square_at(symbols, entries.near[i]));
+            if ((entries.immediate[axis_count * at + k] & row) != 0)
+                found.push_back(square_at(symbols, at));
+    }
     return found;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/candidates.h"
 #include "engine/grade_cache.h"
 #include "engine/line_tally.h"
+#include "engine/tables.h"
 
 namespace novra {
 
@@ -19,9 +20,10 @@ struct position_entries {
     std::vector<entry_mask> masks;  // graded entries of point `at` on axis k at 4 * at + k
     std::vector<side_shape> sides;  // of the squares in `near`: direction d of `at` at 8 * at + d
     std::vector<int> near;          // the empty squares next to a stone, in scan order
-    std::vector<std::array<immediate_rows, Tarvane::axis_count>> immediate;  // by `near`
-    immediate_rows rows_found = 0;  // every immediate search with an entry somewhere
-    entry_tally base;               // the graded entries of the whole position
+    std::vector<immediate_rows> immediate;  // immediate entries, placed as `masks`
+    immediate_rows rows_found = 0;          // every immediate search with an entry somewhere
+    std::array<int, immediate_spec_count> row_entries{};  // how many entries each has
+    entry_tally base;  // the graded entries of the whole position
 
     // The copy of a live board these entries were found on, and the state it had then; null
     // when they were found on anything else.

@@ -553,7 +553,8 @@ TEST(FastPath, GradedEntriesByTableMatchTheSidesRead) {
 
 bool same_entries(const position_entries& a, const position_entries& b) {
     if (a.near != b.near || a.immediate != b.immediate || a.masks != b.masks ||
-        a.rows_found != b.rows_found || a.base.count != b.base.count)
+        a.row_entries != b.row_entries || a.rows_found != b.rows_found ||
+        a.base.count != b.base.count)
         return false;
     for (const int at : a.near)
         for (int d = 0; d < direction_count; ++d) {

@@ -157,6 +157,15 @@ int run_bench(int argc, char** argv) {
     }
     std::printf("%-18s %6s %9s %9s %12.6f %12.6f %8.0fx\n", "total", "", "", "", fast_total,
                 literal_total, literal_total / fast_total);
+    if (!full) {  // the reference takes minutes here: the fast path alone
+        const bench_position crowded = crowded_100x100();
+        const timed_reply fast = answer(crowded, engine_path::fast);
+        int candidates = 0;
+        const double per_candidate = seconds_per_candidate(crowded, candidates);
+        std::printf("%-18s %6zu %9s %9s %12.6f %12s %9s %11.3f  (fast path only)\n",
+                    crowded.name.c_str(), crowded.stones.size(), fast.reply.c_str(), "",
+                    fast.seconds, "", "", per_candidate * 1e6);
+    }
     bench_board_list();
     if (disagreements > 0) {
         std::printf("%d position(s) answered differently by the two paths\n", disagreements);

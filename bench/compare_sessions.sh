@@ -5,8 +5,10 @@
 #   bench/compare_sessions.sh COMMIT [ENGINE]
 #
 # COMMIT is built in a temporary folder (Release); ENGINE defaults to build/pbrain-novra of
-# this tree. The sessions: 60 games by TURN on 20 x 20, and a 100 x 100 game with six
-# position lists of 2,500 entries, each followed by 60 TURNs.
+# this tree. The sessions are recorded afresh by bench/record_sessions.py, with ENGINE driven
+# live so that every TURN names a free square as a manager's would: 60 games by TURN on
+# 20 x 20, and a 100 x 100 game with six position lists of 2,500 entries, each followed by 60
+# TURNs. Both builds then replay the same files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commit=${1:?usage: bench/compare_sessions.sh COMMIT [ENGINE]}
@@ -20,28 +22,7 @@ cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/build" --target pbrain-novra -j8 >/dev/null
 base="$work/build/pbrain-novra"
 
-python3 - "$work" <<'PY'
-import random, sys
-work = sys.argv[1]
-rng = random.Random(1)
-with open(f"{work}/turns.txt", "w") as f:
-    for game in range(60):
-        f.write("START 20\n")
-        if game % 2: f.write("BEGIN\n")
-        for turn in range(40):
-            f.write(f"TURN {rng.randint(4, 15)},{rng.randint(4, 15)}\n")
-    f.write("END\n")
-with open(f"{work}/lists.txt", "w") as f:
-    f.write("START 100\n")
-    for position in range(6):
-        f.write("BOARD\n")
-        for entry in range(2500):
-            f.write(f"{rng.randint(0, 99)},{rng.randint(0, 99)},{rng.randint(1, 3)}\n")
-        f.write("DONE\n")
-        for turn in range(60):
-            f.write(f"TURN {rng.randint(0, 99)},{rng.randint(0, 99)}\n")
-    f.write("END\n")
-PY
+python3 bench/record_sessions.py "$engine" "$work"
 
 status=0
 printf '%-10s %12s %12s %8s  %s\n' session "$commit" engine ratio replies
@@ -61,6 +42,7 @@ for session in turns lists; do
         done
     done
     same=identical
+    grep -q ERROR "$work/$session.new.out" && { same="identical, with refusals"; status=1; }
     cmp -s "$work/$session.base.out" "$work/$session.new.out" || { same=DIFFERENT; status=1; }
     printf '%-10s %11.3fs %11.3fs %7.1fx  %s\n' "$session" "$best_base" "$best_new" \
         "$(echo "$best_base / $best_new" | bc -l)" "$same"

@@ -112,6 +112,8 @@ bench_position scattered(const std::string& name, int side, int area, int stones
 
 }  // namespace
 
+bench_position crowded_100x100() { return scattered("100x100 crowded", 100, 50, 1000, 32); }
+
 std::vector<bench_position> bench_positions(bool full) {
     std::vector<bench_position> positions = {
         self_play("15x15 early", 15, 6, 11),         self_play("15x15 mid-game", 15, 30, 12),
@@ -121,7 +123,7 @@ std::vector<bench_position> bench_positions(bool full) {
     };
     if (full) {
         positions.push_back(self_play("100x100 sparse", 100, 12, 31));
-        positions.push_back(scattered("100x100 crowded", 100, 50, 1000, 32));
+        positions.push_back(crowded_100x100());
         positions.push_back({"20x20 cleared", 20, 20, {}, 0, 0, true});
     }
     return positions;

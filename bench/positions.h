@@ -27,6 +27,9 @@ struct bench_position {
 // Quick: 15x15 and 20x20 positions and a cleared one. Full: also 100x100 sparse and crowded.
 std::vector<bench_position> bench_positions(bool full);
 
+// About a thousand scattered stones on 100 x 100, none giving an immediate square.
+bench_position crowded_100x100();
+
 // Builds the position on an empty owned board, without any reply.
 void set_up(const bench_position& position, Tarvane::owned_board& board);
 

@@ -56,9 +56,8 @@ void choose_move_fast(cell_grid& board, int width, int height, char own, char op
                       int last_y, fast_memory& kept) {
     // The stones the live board defers its runs for are read by engine code alone.
     board.defer_runs = true;
-    follow_board(board, width, height, kept.live);
+    follow_position(board, width, height, own, opp, kept.live, kept.entries);
     symbol_board& symbols = kept.live.symbols;
-    find_entries(symbols, own, opp, kept.entries);
     kept.grades.clear();
     square_list chosen = immediate_squares_fast(board, symbols, kept.entries, own, opp);
     kept.ranked = chosen.empty();

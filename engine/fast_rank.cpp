@@ -1,5 +1,8 @@
 #include "engine/fast_rank.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/tables.h"
 
 namespace novra {
@@ -30,44 +33,144 @@ square_list immediate_squares_on_cells(const cell_grid& board, const symbol_boar
 
 }  // namespace
 
+namespace {
+
+void count_rows(position_entries& entries, immediate_rows rows, int by) {
+    for (; rows != 0; rows &= rows - 1) {
+        const int r = __builtin_ctz(rows);
+        entries.row_entries[r] += by;
+        if (entries.row_entries[r] == 0)
+            entries.rows_found &= static_cast<immediate_rows>(~(1u << r));
+        else
+            entries.rows_found |= static_cast<immediate_rows>(1u << r);
+    }
+}
+
+// Finds the entries of empty square `at` next to a stone, in place of what it had.
+void find_square(const symbol_board& symbols, int at, position_entries& entries) {
+    side_shape* sides = &entries.sides[direction_count * at];
+    for (int d = 0; d < direction_count; ++d) sides[d] = look_along(symbols, at, d);
+    for (int k = 0; k < axis_count; ++k) {
+        const axis_entries found =
+            entries_of(sides[k], sides[opposite(k)], entries.own, entries.opp);
+        entry_mask& mask = entries.masks[axis_count * at + k];
+        entries.base.remove(mask);
+        mask = found.graded;
+        entries.base.add(mask);
+        immediate_rows& rows = entries.immediate[axis_count * at + k];
+        count_rows(entries, rows, -1);
+        rows = found.immediate;
+        count_rows(entries, rows, +1);
+    }
+}
+
+// A square that a stone now covers has no entries.
+void clear_square(int at, position_entries& entries) {
+    for (int k = 0; k < axis_count; ++k) {
+        entries.base.remove(entries.masks[axis_count * at + k]);
+        entries.masks[axis_count * at + k] = 0;
+        count_rows(entries, entries.immediate[axis_count * at + k], -1);
+        entries.immediate[axis_count * at + k] = 0;
+    }
+}
+
+}  // namespace
+
 void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries) {
     const std::size_t size = symbols.points.size() * axis_count;
     if (entries.masks.size() != size) {
         entries.masks.assign(size, 0);
+        entries.immediate.assign(size, 0);
         entries.sides.resize(symbols.points.size() * direction_count);
-    } else
+    } else {
         for (const int at : entries.near)
-            for (int k = 0; k < axis_count; ++k) entries.masks[axis_count * at + k] = 0;
+            for (int k = 0; k < axis_count; ++k) {
+                entries.masks[axis_count * at + k] = 0;
+                entries.immediate[axis_count * at + k] = 0;
+            }
+    }
     entries.near.clear();
-    entries.immediate.clear();
     entries.rows_found = 0;
+    entries.row_entries = {};
     entries.base = {};
+    entries.found_on = nullptr;
+    entries.own = own;
+    entries.opp = opp;
     for (int y = 0; y < symbols.height; ++y)
         for (int x = 0; x < symbols.width; ++x) {
             const int at = symbols.index(x, y);
             if (symbols[at] != ' ' || !symbols.points[at].next_to_stone) continue;
             entries.near.push_back(at);
-            std::array<immediate_rows, axis_count>& rows = entries.immediate.emplace_back();
-            side_shape* sides = &entries.sides[direction_count * at];
-            for (int d = 0; d < direction_count; ++d) sides[d] = look_along(symbols, at, d);
-            for (int k = 0; k < axis_count; ++k) {
-                const axis_entries found = entries_of(sides[k], sides[opposite(k)], own, opp);
-                entries.masks[axis_count * at + k] = found.graded;
-                entries.base.add(found.graded);
-                rows[k] = found.immediate;
-                entries.rows_found |= found.immediate;
+            find_square(symbols, at, entries);
+        }
+}
+
+void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& stones,
+                           position_entries& entries) {
+    // An entry reads only its square's two sides along one line, so a stone changes only the
+    // entries of the squares it is seen from, and those are the squares it sees: the next
+    // square, and the first square past the stones beyond, each way. They are looked at on the
+    // final position, which every stone's change is read through.
+    for (const int stone : stones) {
+        clear_square(stone, entries);
+        const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), stone);
+        if (place != entries.near.end() && *place == stone) entries.near.erase(place);
+    }
+    for (const int stone : stones)
+        for (int k = 0; k < axis_count; ++k) {
+            std::array<int, 5> seen;
+            const int count = squares_seen_from(symbols, stone, k, seen);
+            for (int i = 1; i < count; ++i) {
+                const int at = seen[i];
+                const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), at);
+                if (place == entries.near.end() || *place != at)  // newly next to a stone
+                    entries.near.insert(place, at);
+                find_square(symbols, at, entries);
             }
         }
+}
+
+bool follow_position(const cell_grid& board, int width, int height, char own, char opp,
+                     followed_board& live, position_entries& entries) {
+    const bool found_here = entries.found_on == &live && live.grid == &board &&
+                            entries.build_stamp == live.build_stamp &&
+                            entries.change_count == live.change_count && entries.own == own &&
+                            entries.opp == opp;
+    const std::uint64_t since = live.change_count;
+    const bool followed = follow_board(board, width, height, live);
+    const bool by_stones = found_here && followed && !board.has_unscanned &&
+                           board.change_count - since <= remembered_changes;
+    if (by_stones) {
+        std::vector<int> stones;
+        for (std::uint64_t n = since; n < board.change_count; ++n) {
+            const int slot = board.recent_changes[n % remembered_changes];
+            stones.push_back(live.symbols.index(slot / grid_side, slot % grid_side));
+        }
+        add_stones_to_entries(live.symbols, stones, entries);
+    } else {
+        find_entries(live.symbols, own, opp, entries);
+    }
+    entries.found_on = &live;
+    entries.build_stamp = live.build_stamp;
+    entries.change_count = live.change_count;
+    return by_stones;
 }
 
 square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries) {
     square_list found;
     if (entries.rows_found == 0) return found;
     const immediate_rows row = entries.rows_found & -entries.rows_found;
-    for (std::size_t i = 0; i < entries.near.size(); ++i)
+    // The four axes of a square side by side, tested at once.
+    static_assert(axis_count * sizeof(immediate_rows) == sizeof(std::uint64_t));
+    const std::uint64_t on_any_axis = row * 0x0001000100010001ULL;
+    for (const int at : entries.near) {
+        std::uint64_t axes;
+        std::memcpy(&axes, &entries.immediate[axis_count * at], sizeof axes);
+        if ((axes & on_any_axis) == 0) continue;
         for (int k = 0; k < axis_count; ++k)
-            if ((entries.immediate[i][k] & row) != 0)
-                found.push_back(square_at(symbols, entries.near[i]));
+            if ((entries.immediate[axis_count * at + k] & row) != 0)
+                found.push_back(square_at(symbols, at));
+    }
     return found;
 }
 
@@ -169,33 +272,41 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
 void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) {
     std::array<side_shape, direction_count> sides;
     for (int d = 0; d < direction_count; ++d) sides[d] = side_of(symbols_, entries_, at, d);
-    std::array<std::array<side_seen, 2>, axis_count> seen;
     on_own = entries_.base;
     const entry_mask* masks = entries_.masks.data();
-    for (int k = 0; k < axis_count; ++k) {
-        on_own.remove(masks[axis_count * at + k]);
+    // The trial square itself holds a stone now and has no entries.
+    for (int k = 0; k < axis_count; ++k) on_own.remove(masks[axis_count * at + k]);
+    on_opp = on_own;
+    // The squares it sees keep their far side and see the trial stone on the near one; only
+    // the entries that change are counted again. The opponent's trial board is graded by the
+    // opponent's searches alone.
+    for (int k = 0; k < axis_count; ++k)
         for (int side = 0; side < 2; ++side) {
             const int d = side == 0 ? k : opposite(k);
-            see_on_side(symbols_, entries_, at, d, sides[d], sides[opposite(d)], own_, opp_,
-                        seen[k][side]);
-            for (int i = 0; i < seen[k][side].count; ++i)
-                on_own.remove(masks[axis_count * seen[k][side].squares[i].at + k]);
-        }
-    }
-    on_opp = on_own;
-    // The trial square itself holds a stone now and has no entries; the squares it sees keep
-    // their far side and see the trial stone on the near one. The opponent's trial board is
-    // graded by the opponent's searches alone.
-    for (int k = 0; k < axis_count; ++k)
-        for (int side = 0; side < 2; ++side)
-            for (int i = 0; i < seen[k][side].count; ++i) {
-                const seen_square& q = seen[k][side].squares[i];
+            side_seen seen;
+            see_on_side(symbols_, entries_, at, d, sides[d], sides[opposite(d)], own_, opp_, seen);
+            for (int i = 0; i < seen.count; ++i) {
+                const seen_square& q = seen.squares[i];
+                const entry_mask before = masks[axis_count * q.at + k];
                 // entries_of reads its sides in axis order: direction k first.
-                on_own.add(side == 0 ? entries_of(q.far, q.near_own, own_, opp_).graded
-                                     : entries_of(q.near_own, q.far, own_, opp_).graded);
-                on_opp.add(side == 0 ? opp_entries_of(q.far, q.near_opp, opp_)
-                                     : opp_entries_of(q.near_opp, q.far, opp_));
+                const entry_mask own_after = side == 0
+                                                 ? graded_entries(q.far, q.near_own, own_, opp_)
+                                                 : graded_entries(q.near_own, q.far, own_, opp_);
+                const entry_mask opp_after =
+                    (side == 0 ? graded_entries(q.far, q.near_opp, own_, opp_)
+                               : graded_entries(q.near_opp, q.far, own_, opp_)) &
+                    opp_entry_bits;
+                if (own_after != before) {
+                    on_own.remove(before);
+                    on_own.add(own_after);
+                }
+                const entry_mask opp_before = before & opp_entry_bits;
+                if (opp_after != opp_before) {
+                    on_opp.remove(opp_before);
+                    on_opp.add(opp_after);
+                }
             }
+        }
 }
 
 bool is_candidate_square(const symbol_board& symbols, int x, int y) {

@@ -5,11 +5,13 @@
 // the entries on its four lines that its trial stone changes.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/candidates.h"
 #include "engine/grade_cache.h"
 #include "engine/line_tally.h"
+#include "engine/tables.h"
 
 namespace novra {
 
@@ -18,13 +20,34 @@ struct position_entries {
     std::vector<entry_mask> masks;  // graded entries of point `at` on axis k at 4 * at + k
     std::vector<side_shape> sides;  // of the squares in `near`: direction d of `at` at 8 * at + d
     std::vector<int> near;          // the empty squares next to a stone, in scan order
-    std::vector<std::array<immediate_rows, Tarvane::axis_count>> immediate;  // by `near`
-    immediate_rows rows_found = 0;  // every immediate search with an entry somewhere
-    entry_tally base;               // the graded entries of the whole position
+    std::vector<immediate_rows> immediate;  // immediate entries, placed as `masks`
+    immediate_rows rows_found = 0;          // every immediate search with an entry somewhere
+    std::array<int, immediate_spec_count> row_entries{};  // how many entries each has
+    entry_tally base;  // the graded entries of the whole position
+
+    // The copy of a live board these entries were found on, and the state it had then; null
+    // when they were found on anything else.
+    const followed_board* found_on = nullptr;
+    std::uint64_t build_stamp = 0;
+    std::uint64_t change_count = 0;
+    char own = 0;
+    char opp = 0;
 };
 
 // One pass over the squares next to stones; the storage of the previous pass is reused.
 void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries);
+
+// The entries after new stones on empty squares of the position they were found on: only the
+// squares that a new stone can be seen from along its four lines are looked at again.
+void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& stones,
+                           position_entries& entries);
+
+// Brings the copy of the live board and its entries up to date. When the copy follows the
+// board by a few stones placed since the entries were found, on the same build with no
+// unscanned cells, only those stones are looked at; otherwise the whole position is.
+// True when the entries were brought up to date stone by stone.
+bool follow_position(const cell_grid& board, int width, int height, char own, char opp,
+                     followed_board& live, position_entries& entries);
 
 // The entries of the first immediate search that has any, in the whole-board scan's order.
 square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries);

@@ -80,10 +80,15 @@ const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols
 void keep_trial(grade_cache& cache, const symbol_board& symbols, int at, const entry_tally& base,
                 const entry_tally& on_own, const entry_tally& on_opp) {
     kept_trial& trial = cache.trials[at];
-    for (std::size_t i = 0; i < base.count.size(); ++i) {
-        trial.own_change[i] = static_cast<std::int8_t>(on_own.count[i] - base.count[i]);
-        trial.opp_change[i] = static_cast<std::int8_t>(on_opp.count[i] - base.count[i]);
+    // Made apart from the kept trial, which the counts cannot overlap, so that it goes wide.
+    std::array<std::int8_t, 32> own_change;
+    std::array<std::int8_t, 32> opp_change;
+    for (std::size_t i = 0; i < own_change.size(); ++i) {
+        own_change[i] = static_cast<std::int8_t>(on_own.count[i] - base.count[i]);
+        opp_change[i] = static_cast<std::int8_t>(on_opp.count[i] - base.count[i]);
     }
+    trial.own_change = own_change;
+    trial.opp_change = opp_change;
     for (int d = 0; d < direction_count; ++d)
         trial.reach[d] = static_cast<std::uint8_t>(std::min(trial_reach(symbols, at, d), 255));
     trial.round = cache.round;

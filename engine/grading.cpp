@@ -1,6 +1,7 @@
 #include "engine/grading.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace novra {
 
@@ -23,6 +24,125 @@ int occurrences(const code_list& list, const std::array<int, N>& wanted) {
     for (int i = 0; i < list.size; ++i)
         if (std::find(wanted.begin(), wanted.end(), list.codes[i]) != wanted.end()) ++found;
     return found;
+}
+
+// What the codes of one list, or of part of one, say to its fold: the largest code (-1 for no
+// code) and how many codes of each kind the fold counts, one kind in each byte of `kinds`.
+struct fold_summary {
+    int largest = -1;
+    std::uint32_t kinds = 0;
+};
+
+constexpr int shape_byte = 0;
+constexpr int line_byte = 8;
+constexpr int single_line_byte = 16;
+constexpr int single_shape_byte = 24;
+
+int kind_count(std::uint32_t kinds, int byte) { return static_cast<int>((kinds >> byte) & 0xff); }
+
+fold_summary summary_of(const code_list& list, const fold_parameters& fold) {
+    fold_summary summary;
+    for (int i = 0; i < list.size; ++i) {
+        code_list one;
+        one.add(list.codes[i]);
+        summary.largest = std::max(summary.largest, list.codes[i]);
+        summary.kinds +=
+            static_cast<std::uint32_t>(occurrences(one, fold.shape_codes)) << shape_byte |
+            static_cast<std::uint32_t>(occurrences(one, fold.line_codes)) << line_byte |
+            static_cast<std::uint32_t>(occurrences(one, fold.single_line_codes))
+                << single_line_byte |
+            static_cast<std::uint32_t>(occurrences(one, fold.single_shape_codes))
+                << single_shape_byte;
+    }
+    return summary;
+}
+
+// fold_codes on the summary of a list that is not empty.
+int fold_of_summary(const fold_summary& s, const fold_parameters& fold) {
+    if (s.largest == fold.terminal_code) return fold.terminal_code;
+    const bool shape_and_line =
+        kind_count(s.kinds, shape_byte) > 0 && kind_count(s.kinds, line_byte) > 0;
+    if (shape_and_line || kind_count(s.kinds, single_line_byte) >= 2 || s.largest == fold.top_code)
+        return fold.top_code;
+    if (kind_count(s.kinds, single_shape_byte) >= 2 || s.largest == fold.second_code)
+        return fold.second_code;
+    return s.largest;
+}
+
+constexpr int class_pairs = 9;  // one-sided class * 3 + two-sided class
+
+using summary_row = std::array<fold_summary, class_pairs>;
+
+summary_row row_of(const search_codes& codes, const fold_parameters& fold) {
+    summary_row row;
+    for (int one = 0; one < 3; ++one)
+        for (int two = 0; two < 3; ++two) {
+            code_list list;
+            if (one == 1) list.add(codes.one_sided_class1);
+            if (one == 2) list.add(codes.one_sided_class2);
+            if (two == 1) list.add(codes.two_sided_class1);
+            if (two == 2) list.add(codes.two_sided_class2);
+            row[one * 3 + two] = summary_of(list, fold);
+        }
+    return row;
+}
+
+// The pair of classes of one search's counts, by count: from 2T entries on the class stays 2,
+// so counts are read up to the largest count that still tells classes apart.
+constexpr int counts_told_apart = 32;
+
+struct class_pairs_of_counts {
+    std::array<unsigned char, counts_told_apart> one_sided_times_3{};
+    std::array<unsigned char, counts_told_apart> two_sided{};
+    int of(int one, int two) const {
+        if (one + two == 0) return 0;  // a search without entries is class 0 whatever T says
+        return one_sided_times_3[std::min(one, counts_told_apart - 1)] +
+               two_sided[std::min(two, counts_told_apart - 1)];
+    }
+};
+
+class_pairs_of_counts pairs_for(count_thresholds threshold) {
+    class_pairs_of_counts pairs;
+    for (int c = 0; c < counts_told_apart; ++c) {
+        pairs.one_sided_times_3[c] =
+            static_cast<unsigned char>(3 * count_class(c, threshold.one_sided, true));
+        pairs.two_sided[c] = static_cast<unsigned char>(count_class(c, threshold.two_sided, true));
+    }
+    return pairs;
+}
+
+// Per search, per pair of its classes: what its codes add to each fold.
+struct summary_tables {
+    std::array<class_pairs_of_counts, attack_search_count> attack_pairs;
+    std::array<class_pairs_of_counts, opp_search_count> opp_pairs;
+    std::array<summary_row, attack_search_count> attack;
+    std::array<summary_row, opp_search_count> block;
+    std::array<summary_row, opp_search_count> residual;
+};
+
+summary_tables make_summary_tables() {
+    summary_tables t;
+    for (int i = 0; i < attack_search_count; ++i) {
+        t.attack[i] = row_of(attack_rows[i].codes, attack_fold);
+        t.attack_pairs[i] = pairs_for(attack_rows[i].threshold);
+    }
+    for (int i = 0; i < opp_search_count; ++i) {
+        t.block[i] = row_of(opp_rows[i].block, block_fold);
+        t.opp_pairs[i] = pairs_for(opp_rows[i].threshold);
+        t.residual[i] = row_of(opp_rows[i].residual, residual_fold);
+    }
+    return t;
+}
+
+const summary_tables summaries = make_summary_tables();
+
+void add_summary(fold_summary& into, const fold_summary& part) {
+    into.largest = std::max(into.largest, part.largest);
+    into.kinds += part.kinds;
+}
+
+int graded(const fold_summary& s, const fold_parameters& fold) {
+    return s.largest < 0 ? no_grade : fold_of_summary(s, fold);
 }
 
 }  // namespace
@@ -82,6 +202,42 @@ threat_grades grade_counts(const search_counts& counts) {
         grades.block_code = fold_codes(blocks, block_fold);
         grades.residual_code = residuals.empty() ? 0 : fold_codes(residuals, residual_fold);
     }
+    return grades;
+}
+
+threat_grades grade_counts_by_table(const search_counts& counts) {
+    std::array<std::array<int, attack_search_count>, 2> attack{};
+    std::array<std::array<int, opp_search_count>, 2> residual{};
+    std::array<std::array<int, opp_search_count>, 2> block{};
+    for (int i = 0; i < attack_search_count; ++i)
+        attack[0][i] = counts.attack[i].one_sided, attack[1][i] = counts.attack[i].two_sided;
+    for (int i = 0; i < opp_search_count; ++i) {
+        residual[0][i] = counts.residual[i].one_sided,
+        residual[1][i] = counts.residual[i].two_sided;
+        block[0][i] = counts.block[i].one_sided, block[1][i] = counts.block[i].two_sided;
+    }
+    return grade_split_counts({attack[0].data(), attack[1].data()},
+                              {residual[0].data(), residual[1].data()},
+                              {block[0].data(), block[1].data()});
+}
+
+threat_grades grade_split_counts(split_counts attack, split_counts residual, split_counts block) {
+    const summary_tables& t = summaries;
+    fold_summary attacks;
+    for (int i = 0; i < attack_search_count; ++i)
+        add_summary(attacks,
+                    t.attack[i][t.attack_pairs[i].of(attack.one_sided[i], attack.two_sided[i])]);
+    fold_summary blocks;
+    fold_summary residuals;
+    for (int i = 0; i < opp_search_count; ++i) {
+        add_summary(blocks, t.block[i][t.opp_pairs[i].of(block.one_sided[i], block.two_sided[i])]);
+        add_summary(residuals,
+                    t.residual[i][t.opp_pairs[i].of(residual.one_sided[i], residual.two_sided[i])]);
+    }
+    threat_grades grades{graded(attacks, attack_fold), graded(blocks, block_fold), no_grade};
+    if (grades.block_code != no_grade)
+        grades.residual_code =
+            residuals.largest < 0 ? 0 : fold_of_summary(residuals, residual_fold);
     return grades;
 }
 

@@ -52,4 +52,18 @@ int fold_codes(const code_list& list, const fold_parameters& fold);
 
 threat_grades grade_counts(const search_counts& counts);
 
+// The same grades without building the lists: what each search adds to a fold, for each pair
+// of its classes, is summed from a table made once from the rows and folds above.
+threat_grades grade_counts_by_table(const search_counts& counts);
+
+// The counts of a list's searches as a counter keeps them: one array by side, in row order.
+struct split_counts {
+    const int* one_sided;
+    const int* two_sided;
+};
+
+// grade_counts_by_table on split counts: the engine's searches on trial_own (attack), the
+// opponent's on trial_own (residual) and on trial_opp (block).
+threat_grades grade_split_counts(split_counts attack, split_counts residual, split_counts block);
+
 }  // namespace novra

@@ -86,12 +86,6 @@ axis_view view_for(const side_shape& a, const side_shape& b, char s) {
     return {std::min(m + t, longest_counted + 1), m > 0 && t > 0, tables.levels[side_a][side_b]};
 }
 
-void add_search_counts(std::array<entry_counts, attack_search_count>& into, const entry_tally& t,
-                       int first, int count) {
-    for (int i = 0; i < count; ++i)
-        into[i] = {t.count[first + i], t.count[two_sided_shift + first + i]};
-}
-
 }  // namespace
 
 side_shape look_along(const symbol_board& board, int at, int d) {
@@ -129,19 +123,39 @@ entry_mask opp_entries_of(const side_shape& a, const side_shape& b, char opp) {
            << (theirs.both_sides ? two_sided_shift : 0);
 }
 
+namespace {
+
+// A side of each code, for the engine's 'X' and the opponent's 'O'.
+side_shape side_of_code(int code) {
+    if (code == 0) return {empty, 0, 2};
+    if (code < 4) return {'#', 1, code - 1};
+    const int run_code = (code - 4) % run_codes;
+    return {code - 4 < run_codes ? 'X' : 'O', run_code / 3, run_code % 3};
+}
+
+std::array<std::array<entry_mask, side_codes>, side_codes> make_graded_by_sides() {
+    std::array<std::array<entry_mask, side_codes>, side_codes> table{};
+    for (int a = 0; a < side_codes; ++a)
+        for (int b = 0; b < side_codes; ++b)
+            table[a][b] = entries_of(side_of_code(a), side_of_code(b), 'X', 'O').graded;
+    return table;
+}
+
+}  // namespace
+
+const std::array<std::array<entry_mask, side_codes>, side_codes> graded_by_sides =
+    make_graded_by_sides();
+
 axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp) {
     return entries_of(look_along(board, at, k), look_along(board, at, opposite(k)), own, opp);
 }
 
 threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp) {
-    search_counts counts;
-    add_search_counts(counts.attack, on_own, 0, attack_search_count);
-    std::array<entry_counts, attack_search_count> opp{};
-    add_search_counts(opp, on_own, attack_search_count, opp_search_count);
-    std::copy_n(opp.begin(), opp_search_count, counts.residual.begin());
-    add_search_counts(opp, on_opp, attack_search_count, opp_search_count);
-    std::copy_n(opp.begin(), opp_search_count, counts.block.begin());
-    return grade_counts(counts);
+    const int* own = on_own.count.data();
+    const int* opp = on_opp.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o});
 }
 
 int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen) {

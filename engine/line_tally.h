@@ -47,6 +47,28 @@ axis_entries entries_at(const symbol_board& board, int at, int k, char own, char
 // The graded entries of the opponent's searches alone, as entries_of(a, b).graded has them.
 entry_mask opp_entries_of(const side_shape& a, const side_shape& b, char opp);
 
+// A side as the graded entries see it, as one small number: an empty neighbour; another
+// symbol or the edge, by what follows (its run plays no part); or a run of the engine's or of
+// the opponent's stones, by its length up to the longest that still counts, and what follows.
+constexpr int longest_run_coded = 10;
+constexpr int run_codes = (longest_run_coded + 1) * 3;
+constexpr int side_codes = 1 + 3 + 2 * run_codes;
+
+inline int side_code(const side_shape& side, char own, char opp) {
+    const int run = side.run < longest_run_coded ? side.run : longest_run_coded;
+    if (side.neighbour == own) return 4 + run * 3 + side.end;
+    if (side.neighbour == opp) return 4 + run_codes + run * 3 + side.end;
+    if (side.neighbour == ' ') return 0;
+    return 1 + side.end;
+}
+
+// entries_of(a, b, own, opp).graded for every pair of side codes.
+extern const std::array<std::array<entry_mask, side_codes>, side_codes> graded_by_sides;
+
+inline entry_mask graded_entries(const side_shape& a, const side_shape& b, char own, char opp) {
+    return graded_by_sides[side_code(a, own, opp)][side_code(b, own, opp)];
+}
+
 // Entry counts of the 16 graded searches, by side, in the bit order of entry_mask.
 struct entry_tally {
     std::array<int, 32> count{};

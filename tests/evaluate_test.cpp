@@ -8,6 +8,7 @@
 
 #include "engine/reference/evaluate.h"
 #include "tests/support/board_picture.h"
+#include "tests/support/split_mix.h"
 
 namespace novra_test {
 namespace {
@@ -287,6 +288,40 @@ TEST(EvaluateMove, WritesAllThreeCodesWhenNothingIsFound) {
     // Every square taken but the candidate: no search finds any empty square.
     const std::vector<std::string> rows = {"#####", "#####", "##.##", "#####", "#####"};
     EXPECT_EQ(evaluate_candidate(rows, {2, 2}), (grades{no_grade, no_grade, no_grade}));
+}
+
+// The table-driven grading against the lists and folds it stands for: every single search at
+// every count around its thresholds, then random mixes of counts of every size that occurs.
+TEST(GradeCountsByTable, AgreesWithTheListsAndFolds) {
+    auto same = [](const search_counts& counts) {
+        const novra::threat_grades a = grade_counts(counts);
+        const novra::threat_grades b = novra::grade_counts_by_table(counts);
+        return grades{a.attack_code, a.block_code, a.residual_code} ==
+               grades{b.attack_code, b.block_code, b.residual_code};
+    };
+    for (int i = 0; i < novra::attack_search_count; ++i)
+        for (int one = 0; one <= 17; ++one)
+            for (int two = 0; two <= 17; ++two) {
+                search_counts counts{};
+                counts.attack[i] = {one, two};
+                if (i < novra::opp_search_count) counts.block[i] = counts.residual[i] = {two, one};
+                ASSERT_TRUE(same(counts)) << "search " << i << ": " << one << ", " << two;
+            }
+    novra_test::split_mix random{7};
+    auto some = [&random] {
+        const int size = static_cast<int>(random.next() % 4);
+        return static_cast<int>(random.next() % (size == 0   ? 1
+                                                 : size == 1 ? 3
+                                                 : size == 2 ? 6
+                                                             : 20));
+    };
+    for (int round = 0; round < 100000; ++round) {
+        search_counts counts{};
+        for (entry_counts& c : counts.attack) c = {some(), some()};
+        for (entry_counts& c : counts.block) c = {some(), some()};
+        for (entry_counts& c : counts.residual) c = {some(), some()};
+        ASSERT_TRUE(same(counts)) << "round " << round;
+    }
 }
 
 }  // namespace

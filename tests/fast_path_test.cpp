@@ -536,6 +536,68 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
               << " empty\n";
 }
 
+// The table by side codes against the entries it stands for, on every side a line can show,
+// with either symbol as the engine's.
+TEST(FastPath, GradedEntriesByTableMatchTheSidesRead) {
+    std::vector<side_shape> shapes = {{' ', 0, 2}, {' ', 0, 0}, {'!', 0, 1}};
+    for (const char c : {'X', 'O', '#'})
+        for (int run = 1; run <= 14; ++run)
+            for (int end = 0; end <= 2; ++end) shapes.push_back({c, run, end});
+    for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}})
+        for (const side_shape& a : shapes)
+            for (const side_shape& b : shapes)
+                ASSERT_EQ(graded_entries(a, b, own, opp), entries_of(a, b, own, opp).graded)
+                    << own << " '" << a.neighbour << "' " << a.run << " " << a.end << " / '"
+                    << b.neighbour << "' " << b.run << " " << b.end;
+}
+
+bool same_entries(const position_entries& a, const position_entries& b) {
+    if (a.near != b.near || a.immediate != b.immediate || a.masks != b.masks ||
+        a.row_entries != b.row_entries || a.rows_found != b.rows_found ||
+        a.base.count != b.base.count)
+        return false;
+    for (const int at : a.near)
+        for (int d = 0; d < direction_count; ++d) {
+            const side_shape& x = a.sides[direction_count * at + d];
+            const side_shape& y = b.sides[direction_count * at + d];
+            if (x.neighbour != y.neighbour || x.run != y.run || x.end != y.end) return false;
+        }
+    return true;
+}
+
+// A copy of the board that follows the game from outside the engine, its entries brought up
+// to date stone by stone whenever they can be, against a whole pass after every reply.
+TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePass) {
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    int compared = 0, by_stones = 0;
+    for (const int side : {15, 20, 40}) {
+        fast_memory kept;
+        followed_board live;
+        position_entries followed;
+        turn_game game(side, 5u + side);
+        for (int move = 0; move < 1500; ++move) {
+            const cell_grid* grid = nullptr;
+            game.step(kept, [&](const owned_board& b) {
+                grid = &b.grid;
+                // Before the reply too, so that the entries follow one stone as well as two.
+                if (follow_position(b.grid, side, side, 'X', 'O', live, followed)) ++by_stones;
+            });
+            if (grid == nullptr) continue;
+            if (follow_position(*grid, side, side, 'X', 'O', live, followed)) ++by_stones;
+            position_entries whole;
+            find_entries(live.symbols, 'X', 'O', whole);
+            ASSERT_TRUE(same_entries(followed, whole)) << side << " move " << move;
+            position_entries engines;  // the engine's own, on the position of its reply
+            find_entries(kept.live.symbols, 'X', 'O', engines);
+            ASSERT_TRUE(same_entries(kept.entries, engines)) << side << " move " << move;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 3000);
+    EXPECT_GT(by_stones, compared);
+}
+
 // The same games with and without the kept trials, from the same start of the generator:
 // the same replies, line for line.
 TEST(FastPath, KeptTrialsGiveTheSameReplies) {

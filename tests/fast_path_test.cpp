@@ -508,6 +508,7 @@ private:
 TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     std::ostringstream sink;
     scoped_reply_stream quiet(sink);
+    novra::seed_random(1);  // the engine's replies shape the games, whatever ran before
     int compared = 0, reused = 0, fallbacks = 0;
     for (const int side : {15, 20, 40}) {
         fast_memory kept;
@@ -532,8 +533,6 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     EXPECT_GT(compared, 1500);
     EXPECT_GT(reused, compared / 4);  // many rankings follow the previous one by two stones
     EXPECT_GT(fallbacks, 10);
-    std::cout << compared << " rankings, " << reused << " with kept trials, " << fallbacks
-              << " empty\n";
 }
 
 // The table by side codes against the entries it stands for, on every side a line can show,

@@ -264,7 +264,7 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
         apply_trial(*kept, entries_.base, on_own, on_opp);
     } else {
         count_trial(at, on_own, on_opp);
-        keep_trial(cache, symbols_, at, entries_.base, on_own, on_opp);
+        keep_trial(cache, at, entries_.base, on_own, on_opp);
     }
     return grade_tallies(on_own, on_opp);
 }

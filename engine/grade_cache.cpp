@@ -30,8 +30,9 @@ bool same_board(const grade_cache& cache, const cell_grid& grid, const symbol_bo
            cache.trials.size() == symbols.points.size();
 }
 
-// Whether `stone` lies on a line through `at` no farther than the trial reads that way.
-bool within_reach(const kept_trial& trial, const symbol_board& symbols, int at, int stone) {
+// Whether `stone` lies on a line through `at` no farther than the trial reads that way on the
+// board before the new stones.
+bool within_reach(const grade_cache& cache, const symbol_board& symbols, int at, int stone) {
     const int dx = stone % symbols.stride - at % symbols.stride;
     const int dy = stone / symbols.stride - at / symbols.stride;
     if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return false;
@@ -39,7 +40,8 @@ bool within_reach(const kept_trial& trial, const symbol_board& symbols, int at, 
     if (distance == 0) return true;
     const int step = (dy / distance) * symbols.stride + dx / distance;
     for (int d = 0; d < direction_count; ++d)
-        if (symbols.step[d] == step) return distance <= trial.reach[d];
+        if (symbols.step[d] == step)
+            return distance <= trial_reach_before(symbols, at, d, cache.new_stones);
     return true;
 }
 
@@ -72,13 +74,13 @@ const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols
     kept_trial& trial = cache.trials[at];
     if (trial.round != cache.reused_round) return nullptr;
     for (const int stone : cache.new_stones)
-        if (within_reach(trial, symbols, at, stone)) return nullptr;
+        if (within_reach(cache, symbols, at, stone)) return nullptr;
     trial.round = cache.round;
     return &trial;
 }
 
-void keep_trial(grade_cache& cache, const symbol_board& symbols, int at, const entry_tally& base,
-                const entry_tally& on_own, const entry_tally& on_opp) {
+void keep_trial(grade_cache& cache, int at, const entry_tally& base, const entry_tally& on_own,
+                const entry_tally& on_opp) {
     kept_trial& trial = cache.trials[at];
     // Made apart from the kept trial, which the counts cannot overlap, so that it goes wide.
     std::array<std::int8_t, 32> own_change;
@@ -89,8 +91,6 @@ void keep_trial(grade_cache& cache, const symbol_board& symbols, int at, const e
     }
     trial.own_change = own_change;
     trial.opp_change = opp_change;
-    for (int d = 0; d < direction_count; ++d)
-        trial.reach[d] = static_cast<std::uint8_t>(std::min(trial_reach(symbols, at, d), 255));
     trial.round = cache.round;
 }
 

@@ -2,8 +2,9 @@
 // replies only the engine's own stone and the opponent's answer are new, and a trial depends
 // only on the squares of its four lines that it reads, so every trial that reads neither new
 // square gives exactly what it gave before. A trial is kept as what it changes in the
-// position's entry counts (the counts themselves change with every stone) and how far it reads
-// along each direction.
+// position's entry counts (the counts themselves change with every stone). How far it reads
+// along each line is found only when a new stone lies on one of them, on the board as it stood
+// before the new stones: a reused trial read none of the squares changed since it was made.
 #pragma once
 
 #include <array>
@@ -16,11 +17,10 @@
 namespace novra {
 
 // What one trial stone changes in the entry counts of the position, on trial_own and on
-// trial_opp, and the farthest square it reads in each direction.
+// trial_opp.
 struct kept_trial {
     std::array<std::int8_t, 32> own_change{};
     std::array<std::int8_t, 32> opp_change{};
-    std::array<std::uint8_t, Tarvane::direction_count> reach{};
     std::uint32_t round = 0;  // the grading this trial belongs to
 };
 
@@ -47,8 +47,8 @@ void begin_grading(grade_cache& cache, const Tarvane::cell_grid& grid, const sym
 const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols, int at);
 
 // Keeps the trial of square `at`, graded afresh from the position's counts `base`.
-void keep_trial(grade_cache& cache, const symbol_board& symbols, int at, const entry_tally& base,
-                const entry_tally& on_own, const entry_tally& on_opp);
+void keep_trial(grade_cache& cache, int at, const entry_tally& base, const entry_tally& on_own,
+                const entry_tally& on_opp);
 
 // The counts of a kept trial on the position's counts `base`.
 void apply_trial(const kept_trial& trial, const entry_tally& base, entry_tally& on_own,

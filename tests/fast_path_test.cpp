@@ -2,6 +2,8 @@
 // same immediate squares, same replies for whole sessions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -533,6 +535,37 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     EXPECT_GT(compared, 1500);
     EXPECT_GT(reused, compared / 4);  // many rankings follow the previous one by two stones
     EXPECT_GT(fallbacks, 10);
+}
+
+// The reach of a kept trial read through two newer stones, as if their squares were empty,
+// against the reach walked on the board before them: every empty square and direction, on
+// dense boards with '#' stones and long runs, the new stones anywhere and of either symbol.
+TEST(FastPath, ReachBeforeNewStonesMatchesTheReachWalkedBeforeThem) {
+    std::mt19937 rng(611);
+    for (int round = 0; round < 60; ++round) {
+        const int width = 5 + static_cast<int>(rng() % 16),
+                  height = 5 + static_cast<int>(rng() % 16);
+        position p(width, height);
+        fill_randomly(p, rng, static_cast<int>(rng() % (width * height)));
+        symbol_board before;
+        load_symbols(p.board.grid, width, height, before);
+        std::vector<int> empty_squares;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (before[before.index(x, y)] == ' ') empty_squares.push_back(before.index(x, y));
+        if (empty_squares.size() < 3) continue;
+        std::shuffle(empty_squares.begin(), empty_squares.end(), rng);
+        const std::array<int, 2> placed = {empty_squares[0], empty_squares[1]};
+        symbol_board after = before;
+        put_stone(after, placed[0], rng() % 2 == 0 ? 'X' : 'O');
+        put_stone(after, placed[1], rng() % 2 == 0 ? 'X' : 'O');
+        for (std::size_t i = 2; i < empty_squares.size(); ++i)
+            for (int d = 0; d < direction_count; ++d)
+                ASSERT_EQ(trial_reach_before(after, empty_squares[i], d, placed),
+                          trial_reach(before, empty_squares[i], d))
+                    << p.description << " square " << empty_squares[i] << " direction " << d
+                    << " new stones " << placed[0] << ", " << placed[1];
+    }
 }
 
 // The table by side codes against the entries it stands for, on every side a line can show,

@@ -49,7 +49,11 @@ void count_rows(position_entries& entries, immediate_rows rows, int by) {
 // Finds the entries of empty square `at` next to a stone, in place of what it had.
 void find_square(const symbol_board& symbols, int at, position_entries& entries) {
     side_shape* sides = &entries.sides[direction_count * at];
-    for (int d = 0; d < direction_count; ++d) sides[d] = look_along(symbols, at, d);
+    std::uint8_t* codes = &entries.side_codes[direction_count * at];
+    for (int d = 0; d < direction_count; ++d) {
+        sides[d] = look_along(symbols, at, d);
+        codes[d] = static_cast<std::uint8_t>(side_code(sides[d], entries.own, entries.opp));
+    }
     for (int k = 0; k < axis_count; ++k) {
         const axis_entries found =
             entries_of(sides[k], sides[opposite(k)], entries.own, entries.opp);
@@ -82,6 +86,7 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
         entries.masks.assign(size, 0);
         entries.immediate.assign(size, 0);
         entries.sides.resize(symbols.points.size() * direction_count);
+        entries.side_codes.resize(symbols.points.size() * direction_count);
     } else {
         for (const int at : entries.near)
             for (int k = 0; k < axis_count; ++k) {
@@ -191,13 +196,20 @@ side_shape side_of(const symbol_board& board, const position_entries& entries, i
     return board[at + board.step[d]] == ' ' ? side_shape{' ', 0, 2} : side_shape{'!', 0, 1};
 }
 
-// An empty square whose entries a trial stone changes, with its two sides along the axis: the
-// far one, which the trial leaves as it is, and the near one, toward the trial stone.
+// The side code of empty square `at` along d, as side_of gives the side.
+int code_of(const symbol_board& board, const position_entries& entries, int at, int d) {
+    if (board.points[at].next_to_stone) return entries.side_codes[direction_count * at + d];
+    return board[at + board.step[d]] == ' ' ? 0 : 2;  // the frame: one past it counts as blocked
+}
+
+// An empty square whose entries a trial stone changes, with the side codes of its two sides
+// along the axis: the far one, which the trial leaves as it is, and the near one, toward the
+// trial stone.
 struct seen_square {
     int at;
-    side_shape far;
-    side_shape near_own;  // with the engine's stone on the trial square
-    side_shape near_opp;  // with the opponent's
+    int far;
+    int near_own;  // with the engine's stone on the trial square
+    int near_opp;  // with the opponent's
 };
 
 // On one side of a trial square: the next square, and the first square past the stones beyond.
@@ -206,14 +218,16 @@ struct side_seen {
     int count = 0;
 };
 
-// What a square sees toward the trial square once stone s stands there, when the `run_before`
-// squares between them hold s too: the run goes on through the trial square into the run of s
-// behind it (`behind`, the trial square's side shape the other way), and that run's end.
-side_shape through_trial(const symbol_board& board, int trial, int back_step,
-                         const side_shape& behind, char s, int run_before) {
-    if (behind.neighbour == s) return {s, run_before + 1 + behind.run, behind.end};
-    if (behind.neighbour != ' ') return {s, run_before + 1, 2};
-    return {s, run_before + 1, board[trial + 2 * back_step] == ' ' ? 0 : 1};
+// What a square sees toward the trial square once stone s (the engine's when `own_run`) stands
+// there, when the `run_before` squares between them hold s too: the run goes on through the
+// trial square into the run of s behind it (`behind`, the trial square's side shape the other
+// way), and that run's end.
+int through_trial(const symbol_board& board, int trial, int back_step, const side_shape& behind,
+                  char s, bool own_run, int run_before) {
+    if (behind.neighbour == s)
+        return run_side_code(own_run, run_before + 1 + behind.run, behind.end);
+    if (behind.neighbour != ' ') return run_side_code(own_run, run_before + 1, 2);
+    return run_side_code(own_run, run_before + 1, board[trial + 2 * back_step] == ' ' ? 0 : 1);
 }
 
 // The squares seen along direction d from the trial square, from its side shapes `ahead` (along
@@ -227,23 +241,25 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
     if (ahead.neighbour == ' ') {
         const int next = trial + step;
         const side_shape far = side_of(board, entries, next, d);
-        seen.squares[seen.count++] = {next, far, through_trial(board, trial, -step, behind, own, 0),
-                                      through_trial(board, trial, -step, behind, opp, 0)};
+        seen.squares[seen.count++] = {next, code_of(board, entries, next, d),
+                                      through_trial(board, trial, -step, behind, own, true, 0),
+                                      through_trial(board, trial, -step, behind, opp, false, 0)};
         if (!is_stone(far.neighbour) || far.end == 2) return;
         // Past the run beyond the next square: the run, then the empty next square and the stone.
         const int past = next + (far.run + 1) * step;
-        const side_shape near{far.neighbour, far.run, 1};
-        seen.squares[seen.count++] = {past, side_of(board, entries, past, d), near, near};
+        const int near = side_code({far.neighbour, far.run, 1}, own, opp);
+        seen.squares[seen.count++] = {past, code_of(board, entries, past, d), near, near};
         return;
     }
     if (!is_stone(ahead.neighbour) || ahead.end == 2) return;
     const int past = trial + (ahead.run + 1) * step;
-    auto near_with = [&](char s) {
-        return ahead.neighbour == s ? through_trial(board, trial, -step, behind, s, ahead.run)
-                                    : side_shape{ahead.neighbour, ahead.run, 2};
+    auto near_with = [&](char s, bool own_run) {
+        return ahead.neighbour == s
+                   ? through_trial(board, trial, -step, behind, s, own_run, ahead.run)
+                   : side_code({ahead.neighbour, ahead.run, 2}, own, opp);
     };
-    seen.squares[seen.count++] = {past, side_of(board, entries, past, d), near_with(own),
-                                  near_with(opp)};
+    seen.squares[seen.count++] = {past, code_of(board, entries, past, d), near_with(own, true),
+                                  near_with(opp, false)};
     return;
 }
 
@@ -289,13 +305,11 @@ void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) 
                 const seen_square& q = seen.squares[i];
                 const entry_mask before = masks[axis_count * q.at + k];
                 // entries_of reads its sides in axis order: direction k first.
-                const entry_mask own_after = side == 0
-                                                 ? graded_entries(q.far, q.near_own, own_, opp_)
-                                                 : graded_entries(q.near_own, q.far, own_, opp_);
-                const entry_mask opp_after =
-                    (side == 0 ? graded_entries(q.far, q.near_opp, own_, opp_)
-                               : graded_entries(q.near_opp, q.far, own_, opp_)) &
-                    opp_entry_bits;
+                const entry_mask own_after = side == 0 ? graded_by_sides[q.far][q.near_own]
+                                                       : graded_by_sides[q.near_own][q.far];
+                const entry_mask opp_after = (side == 0 ? graded_by_sides[q.far][q.near_opp]
+                                                        : graded_by_sides[q.near_opp][q.far]) &
+                                             opp_entry_bits;
                 if (own_after != before) {
                     on_own.remove(before);
                     on_own.add(own_after);

@@ -54,10 +54,15 @@ constexpr int longest_run_coded = 10;
 constexpr int run_codes = (longest_run_coded + 1) * 3;
 constexpr int side_codes = 1 + 3 + 2 * run_codes;
 
+// A run of the engine's stones (`own_run`) or of the opponent's, and what follows it.
+inline int run_side_code(bool own_run, int run, int end) {
+    return 4 + (own_run ? 0 : run_codes) + (run < longest_run_coded ? run : longest_run_coded) * 3 +
+           end;
+}
+
 inline int side_code(const side_shape& side, char own, char opp) {
-    const int run = side.run < longest_run_coded ? side.run : longest_run_coded;
-    if (side.neighbour == own) return 4 + run * 3 + side.end;
-    if (side.neighbour == opp) return 4 + run_codes + run * 3 + side.end;
+    if (side.neighbour == own) return run_side_code(true, side.run, side.end);
+    if (side.neighbour == opp) return run_side_code(false, side.run, side.end);
     if (side.neighbour == ' ') return 0;
     return 1 + side.end;
 }

@@ -228,16 +228,15 @@ threat_grades grade_split_counts(split_counts attack, split_counts residual, spl
         add_summary(attacks,
                     t.attack[i][t.attack_pairs[i].of(attack.one_sided[i], attack.two_sided[i])]);
     fold_summary blocks;
-    fold_summary residuals;
-    for (int i = 0; i < opp_search_count; ++i) {
+    for (int i = 0; i < opp_search_count; ++i)
         add_summary(blocks, t.block[i][t.opp_pairs[i].of(block.one_sided[i], block.two_sided[i])]);
+    threat_grades grades{graded(attacks, attack_fold), graded(blocks, block_fold), no_grade};
+    if (grades.block_code == no_grade) return grades;  // nothing to block: no residual asked
+    fold_summary residuals;
+    for (int i = 0; i < opp_search_count; ++i)
         add_summary(residuals,
                     t.residual[i][t.opp_pairs[i].of(residual.one_sided[i], residual.two_sided[i])]);
-    }
-    threat_grades grades{graded(attacks, attack_fold), graded(blocks, block_fold), no_grade};
-    if (grades.block_code != no_grade)
-        grades.residual_code =
-            residuals.largest < 0 ? 0 : fold_of_summary(residuals, residual_fold);
+    grades.residual_code = residuals.largest < 0 ? 0 : fold_of_summary(residuals, residual_fold);
     return grades;
 }
 

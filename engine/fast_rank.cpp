@@ -55,15 +55,15 @@ void find_square(const symbol_board& symbols, int at, position_entries& entries)
         codes[d] = static_cast<std::uint8_t>(side_code(sides[d], entries.own, entries.opp));
     }
     for (int k = 0; k < axis_count; ++k) {
-        const axis_entries found =
-            entries_of(sides[k], sides[opposite(k)], entries.own, entries.opp);
+        const int a = codes[k];
+        const int b = codes[opposite(k)];
         entry_mask& mask = entries.masks[axis_count * at + k];
         entries.base.remove(mask);
-        mask = found.graded;
+        mask = graded_by_sides[a][b];
         entries.base.add(mask);
         immediate_rows& rows = entries.immediate[axis_count * at + k];
         count_rows(entries, rows, -1);
-        rows = found.immediate;
+        rows = immediate_by_sides[a][b];
         count_rows(entries, rows, +1);
     }
 }

@@ -133,18 +133,21 @@ side_shape side_of_code(int code) {
     return {code - 4 < run_codes ? 'X' : 'O', run_code / 3, run_code % 3};
 }
 
-std::array<std::array<entry_mask, side_codes>, side_codes> make_graded_by_sides() {
-    std::array<std::array<entry_mask, side_codes>, side_codes> table{};
+template <typename Bits, typename Part>
+by_sides<Bits> make_by_sides(Part part) {
+    by_sides<Bits> table{};
     for (int a = 0; a < side_codes; ++a)
         for (int b = 0; b < side_codes; ++b)
-            table[a][b] = entries_of(side_of_code(a), side_of_code(b), 'X', 'O').graded;
+            table[a][b] = part(entries_of(side_of_code(a), side_of_code(b), 'X', 'O'));
     return table;
 }
 
 }  // namespace
 
-const std::array<std::array<entry_mask, side_codes>, side_codes> graded_by_sides =
-    make_graded_by_sides();
+const by_sides<entry_mask> graded_by_sides =
+    make_by_sides<entry_mask>([](const axis_entries& e) { return e.graded; });
+const by_sides<immediate_rows> immediate_by_sides =
+    make_by_sides<immediate_rows>([](const axis_entries& e) { return e.immediate; });
 
 axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp) {
     return entries_of(look_along(board, at, k), look_along(board, at, opposite(k)), own, opp);

@@ -67,8 +67,12 @@ inline int side_code(const side_shape& side, char own, char opp) {
     return 1 + side.end;
 }
 
-// entries_of(a, b, own, opp).graded for every pair of side codes.
-extern const std::array<std::array<entry_mask, side_codes>, side_codes> graded_by_sides;
+template <typename Bits>
+using by_sides = std::array<std::array<Bits, side_codes>, side_codes>;
+
+// entries_of(a, b, own, opp).graded and .immediate for every pair of side codes.
+extern const by_sides<entry_mask> graded_by_sides;
+extern const by_sides<immediate_rows> immediate_by_sides;
 
 inline entry_mask graded_entries(const side_shape& a, const side_shape& b, char own, char opp) {
     return graded_by_sides[side_code(a, own, opp)][side_code(b, own, opp)];

@@ -568,9 +568,9 @@ TEST(FastPath, ReachBeforeNewStonesMatchesTheReachWalkedBeforeThem) {
     }
 }
 
-// The table by side codes against the entries it stands for, on every side a line can show,
+// The tables by side codes against the entries they stand for, on every side a line can show,
 // with either symbol as the engine's.
-TEST(FastPath, GradedEntriesByTableMatchTheSidesRead) {
+TEST(FastPath, EntriesByTablesMatchTheSidesRead) {
     std::vector<side_shape> shapes = {{' ', 0, 2}, {' ', 0, 0}, {'!', 0, 1}};
     for (const char c : {'X', 'O', '#'})
         for (int run = 1; run <= 14; ++run)
@@ -578,7 +578,9 @@ TEST(FastPath, GradedEntriesByTableMatchTheSidesRead) {
     for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}})
         for (const side_shape& a : shapes)
             for (const side_shape& b : shapes)
-                ASSERT_EQ(graded_entries(a, b, own, opp), entries_of(a, b, own, opp).graded)
+                ASSERT_TRUE(graded_entries(a, b, own, opp) == entries_of(a, b, own, opp).graded &&
+                            immediate_by_sides[side_code(a, own, opp)][side_code(b, own, opp)] ==
+                                entries_of(a, b, own, opp).immediate)
                     << own << " '" << a.neighbour << "' " << a.run << " " << a.end << " / '"
                     << b.neighbour << "' " << b.run << " " << b.end;
 }

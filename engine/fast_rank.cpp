@@ -48,23 +48,26 @@ void count_rows(position_entries& entries, immediate_rows rows, int by) {
 
 // Finds the entries of empty square `at` next to a stone, in place of what it had.
 void find_square(const symbol_board& symbols, int at, position_entries& entries) {
-    side_shape* sides = &entries.sides[direction_count * at];
+    side_slot* sides = &entries.sides[direction_count * at];
     std::uint8_t* codes = &entries.side_codes[direction_count * at];
     for (int d = 0; d < direction_count; ++d) {
-        sides[d] = look_along(symbols, at, d);
-        codes[d] = static_cast<std::uint8_t>(side_code(sides[d], entries.own, entries.opp));
+        sides[d].shape = look_along(symbols, at, d);
+        codes[d] = static_cast<std::uint8_t>(side_code(sides[d].shape, entries.own, entries.opp));
     }
     for (int k = 0; k < axis_count; ++k) {
         const int a = codes[k];
         const int b = codes[opposite(k)];
         entry_mask& mask = entries.masks[axis_count * at + k];
-        entries.base.remove(mask);
-        mask = graded_by_sides[a][b];
-        entries.base.add(mask);
+        const entry_mask found = graded_by_sides[a][b];
+        entries.base.change(mask, found);
+        mask = found;
         immediate_rows& rows = entries.immediate[axis_count * at + k];
-        count_rows(entries, rows, -1);
-        rows = immediate_by_sides[a][b];
-        count_rows(entries, rows, +1);
+        const immediate_rows found_rows = immediate_by_sides[a][b];
+        if (rows != found_rows) {
+            count_rows(entries, rows, -1);
+            count_rows(entries, found_rows, +1);
+            rows = found_rows;
+        }
     }
 }
 
@@ -192,7 +195,7 @@ namespace {
 // The side shape of empty square `at` along d: stored for squares next to a stone; any other
 // square sees an empty square or the frame there.
 side_shape side_of(const symbol_board& board, const position_entries& entries, int at, int d) {
-    if (board.points[at].next_to_stone) return entries.sides[direction_count * at + d];
+    if (board.points[at].next_to_stone) return entries.sides[direction_count * at + d].shape;
     return board[at + board.step[d]] == ' ' ? side_shape{' ', 0, 2} : side_shape{'!', 0, 1};
 }
 

@@ -39,6 +39,12 @@ struct side_shape {
     int end;  // 0: two empty squares, 1: one empty square then a stone or the edge, 2: blocked
 };
 
+// A stored side, written before it is read: a fresh board's storage is not cleared first.
+struct side_slot {
+    side_shape shape;
+    side_slot() {}  // NOLINT: left unset on purpose
+};
+
 side_shape look_along(const symbol_board& board, int at, int d);
 
 // The entries of empty square `at` on axis k, from its two sides along the axis.
@@ -86,6 +92,13 @@ struct entry_tally {
     }
     void remove(entry_mask mask) {
         for (; mask != 0; mask &= mask - 1) --count[__builtin_ctz(mask)];
+    }
+    // From the entries `before` to the entries `after`: the bits both hold stay as they are.
+    void change(entry_mask before, entry_mask after) {
+        const entry_mask differ = before ^ after;
+        if (differ == 0) return;
+        remove(before & differ);
+        add(after & differ);
     }
 };
 

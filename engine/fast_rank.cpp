@@ -269,33 +269,55 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
 }  // namespace
 
 threat_grades fast_grader::grade(int x, int y) {
+    kept_trial trial;
+    count_trial(symbols_.index(x, y), trial);
     entry_tally on_own;
     entry_tally on_opp;
-    count_trial(symbols_.index(x, y), on_own, on_opp);
+    apply_trial(trial, entries_.base, on_own, on_opp);
     return grade_tallies(on_own, on_opp);
 }
 
 threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     const int at = symbols_.index(x, y);
+    const kept_trial* kept = reusable_trial(cache, symbols_, at);
+    if (kept == nullptr) {
+        kept_trial& trial = fresh_trial(cache, at);
+        count_trial(at, trial);
+        kept = &trial;
+    }
     entry_tally on_own;
     entry_tally on_opp;
-    if (const kept_trial* kept = reusable_trial(cache, symbols_, at)) {
-        apply_trial(*kept, entries_.base, on_own, on_opp);
-    } else {
-        count_trial(at, on_own, on_opp);
-        keep_trial(cache, at, entries_.base, on_own, on_opp);
-    }
+    apply_trial(*kept, entries_.base, on_own, on_opp);
     return grade_tallies(on_own, on_opp);
 }
 
-void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) {
+namespace {
+
+using entry_changes = std::array<std::int8_t, 32>;
+
+void add_entries(entry_changes& changes, entry_mask mask) {
+    for (; mask != 0; mask &= mask - 1) ++changes[__builtin_ctz(mask)];
+}
+
+void remove_entries(entry_changes& changes, entry_mask mask) {
+    for (; mask != 0; mask &= mask - 1) --changes[__builtin_ctz(mask)];
+}
+
+}  // namespace
+
+void fast_grader::count_trial(int at, kept_trial& trial) {
     std::array<side_shape, direction_count> sides;
     for (int d = 0; d < direction_count; ++d) sides[d] = side_of(symbols_, entries_, at, d);
-    on_own = entries_.base;
+    entry_changes on_own{};
     const entry_mask* masks = entries_.masks.data();
     // The trial square itself holds a stone now and has no entries.
-    for (int k = 0; k < axis_count; ++k) on_own.remove(masks[axis_count * at + k]);
-    on_opp = on_own;
+    entry_mask own_touched = 0;
+    for (int k = 0; k < axis_count; ++k) {
+        remove_entries(on_own, masks[axis_count * at + k]);
+        own_touched |= masks[axis_count * at + k];
+    }
+    entry_changes on_opp = on_own;
+    entry_mask opp_touched = own_touched;
     // The squares it sees keep their far side and see the trial stone on the near one; only
     // the entries that change are counted again. The opponent's trial board is graded by the
     // opponent's searches alone.
@@ -314,16 +336,22 @@ void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) 
                                                         : graded_by_sides[q.near_opp][q.far]) &
                                              opp_entry_bits;
                 if (own_after != before) {
-                    on_own.remove(before);
-                    on_own.add(own_after);
+                    remove_entries(on_own, before);
+                    add_entries(on_own, own_after);
+                    own_touched |= before | own_after;
                 }
                 const entry_mask opp_before = before & opp_entry_bits;
                 if (opp_after != opp_before) {
-                    on_opp.remove(opp_before);
-                    on_opp.add(opp_after);
+                    remove_entries(on_opp, opp_before);
+                    add_entries(on_opp, opp_after);
+                    opp_touched |= opp_before | opp_after;
                 }
             }
         }
+    trial.own_change = on_own;
+    trial.opp_change = on_opp;
+    trial.own_touched = own_touched;
+    trial.opp_touched = opp_touched;
 }
 
 bool is_candidate_square(const symbol_board& symbols, int x, int y) {
@@ -339,14 +367,16 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
     if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp);
     // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
     const bool zero_runs = board.has_unscanned;
-    for (int y = 0; y < symbols.height; ++y)
+    for (int y = 0; y < symbols.height; ++y) {
+        const board_point* row = &symbols.points[symbols.index(0, y)];
         for (int x = 0; x < symbols.width; ++x) {
-            const bool candidate =
-                zero_runs ? is_candidate(board, x, y) : is_candidate_square(symbols, x, y);
+            const bool candidate = zero_runs ? is_candidate(board, x, y)
+                                             : row[x].symbol == ' ' && row[x].within_two_steps;
             if (!candidate) continue;
             grades.record({x, y},
                           cache != nullptr ? grader.grade(x, y, *cache) : grader.grade(x, y));
         }
+    }
 }
 
 void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,

@@ -68,8 +68,9 @@ public:
     threat_grades grade(int x, int y, grade_cache& cache);
 
 private:
-    // The entry counts of trial_own and trial_opp with the trial stone on square `at`.
-    void count_trial(int at, entry_tally& on_own, entry_tally& on_opp);
+    // What the trial stone on square `at` changes in the position's entry counts, on
+    // trial_own and on trial_opp.
+    void count_trial(int at, kept_trial& trial);
 
     symbol_board& symbols_;
     char own_;

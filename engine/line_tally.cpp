@@ -88,21 +88,6 @@ axis_view view_for(const side_shape& a, const side_shape& b, char s) {
 
 }  // namespace
 
-side_shape look_along(const symbol_board& board, int at, int d) {
-    const int step = board.step[d];
-    int p = at + step;
-    const char c = board[p];
-    if (c == frame) return {frame, 0, 1};
-    if (c == empty) return {empty, 0, 2};
-    int run = 0;
-    while (board[p] == c) {
-        ++run;
-        p += step;
-    }
-    if (board[p] != empty) return {c, run, 2};
-    return {c, run, board[p + step] == empty ? 0 : 1};
-}
-
 axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp) {
     if (!is_stone(a.neighbour) && !is_stone(b.neighbour)) return {0, 0};  // nothing touches
     const entry_tables& t = tables;

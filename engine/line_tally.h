@@ -45,7 +45,20 @@ struct side_slot {
     side_slot() {}  // NOLINT: left unset on purpose
 };
 
-side_shape look_along(const symbol_board& board, int at, int d);
+inline side_shape look_along(const symbol_board& board, int at, int d) {
+    const int step = board.step[d];
+    int p = at + step;
+    const char c = board[p];
+    if (c == '!') return {'!', 0, 1};
+    if (c == ' ') return {' ', 0, 2};
+    int run = 0;
+    while (board[p] == c) {
+        ++run;
+        p += step;
+    }
+    if (board[p] != ' ') return {c, run, 2};
+    return {c, run, board[p + step] == ' ' ? 0 : 1};
+}
 
 // The entries of empty square `at` on axis k, from its two sides along the axis.
 axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp);

@@ -185,10 +185,12 @@ square_list first_immediate_squares(const symbol_board& symbols, const position_
 fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
     : symbols_(symbols), own_(own), opp_(opp), entries_(found_) {
     find_entries(symbols_, own_, opp_, found_);
+    base_present_ = counts_present(found_.base);
 }
 
 fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries)
-    : symbols_(symbols), own_(own), opp_(opp), entries_(entries) {}
+    : symbols_(symbols), own_(own), opp_(opp), entries_(entries),
+      base_present_(counts_present(entries.base)) {}
 
 namespace {
 
@@ -288,7 +290,8 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     entry_tally on_own;
     entry_tally on_opp;
     apply_trial(*kept, entries_.base, on_own, on_opp);
-    return grade_tallies(on_own, on_opp);
+    return grade_tallies(on_own, on_opp, base_present_ | kept->own_touched,
+                         base_present_ | kept->opp_touched);
 }
 
 namespace {

@@ -77,6 +77,7 @@ private:
     char opp_;
     position_entries found_;
     const position_entries& entries_;
+    entry_mask base_present_ = 0;  // the counts of the position other than zero
 };
 
 // is_candidate for a live board whose runs are current, from the symbols alone: a stone one

@@ -146,6 +146,28 @@ threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp
     return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o});
 }
 
+threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
+                            entry_mask own_present, entry_mask opp_present) {
+    const int* own = on_own.count.data();
+    const int* opp = on_opp.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    // A search is present when either of its two bits is.
+    const unsigned own_searches = (own_present | own_present >> two) & ((1u << two) - 1);
+    const unsigned opp_searches = (opp_present | opp_present >> two) & ((1u << two) - 1);
+    const searches_present present{own_searches & ((1u << o) - 1), own_searches >> o,
+                                   opp_searches >> o};
+    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o},
+                              present);
+}
+
+entry_mask counts_present(const entry_tally& tally) {
+    entry_mask present = 0;
+    for (int i = 0; i < 32; ++i)
+        if (tally.count[i] != 0) present |= 1u << i;
+    return present;
+}
+
 int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen) {
     int count = 0;
     seen[count++] = at;

@@ -117,6 +117,12 @@ struct entry_tally {
 
 // The three grades of a trial from the counts on trial_own and on trial_opp.
 threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp);
+// The same, where only the counts of the bits in `own_present` and `opp_present` may be
+// other than zero.
+threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
+                            entry_mask own_present, entry_mask opp_present);
+// The bits of the counts of `tally` other than zero.
+entry_mask counts_present(const entry_tally& tally);
 
 // The empty squares on axis k whose entries can change when the square `at` changes:
 // the square itself, and on each side the next square and the first square past the stones

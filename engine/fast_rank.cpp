@@ -235,6 +235,21 @@ int through_trial(const symbol_board& board, int trial, int back_step, const sid
     return run_side_code(own_run, run_before + 1, board[trial + 2 * back_step] == ' ' ? 0 : 1);
 }
 
+// through_trial for both stones with no stones between: the square next to the trial square.
+void next_to_trial(const symbol_board& board, int trial, int back_step, const side_shape& behind,
+                   char own, char opp, int& near_own, int& near_opp) {
+    if (behind.neighbour == ' ') {
+        const int end = board[trial + 2 * back_step] == ' ' ? 0 : 1;
+        near_own = run_side_code(true, 1, end);
+        near_opp = run_side_code(false, 1, end);
+        return;
+    }
+    near_own = behind.neighbour == own ? run_side_code(true, 1 + behind.run, behind.end)
+                                       : run_side_code(true, 1, 2);
+    near_opp = behind.neighbour == opp ? run_side_code(false, 1 + behind.run, behind.end)
+                                       : run_side_code(false, 1, 2);
+}
+
 // The squares seen along direction d from the trial square, from its side shapes `ahead` (along
 // d) and `behind`, written in place; the near sides follow from them without walking the line
 // again.
@@ -246,9 +261,10 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
     if (ahead.neighbour == ' ') {
         const int next = trial + step;
         const side_shape far = side_of(board, entries, next, d);
-        seen.squares[seen.count++] = {next, code_of(board, entries, next, d),
-                                      through_trial(board, trial, -step, behind, own, true, 0),
-                                      through_trial(board, trial, -step, behind, opp, false, 0)};
+        seen_square& q = seen.squares[seen.count++];
+        q.at = next;
+        q.far = code_of(board, entries, next, d);
+        next_to_trial(board, trial, -step, behind, own, opp, q.near_own, q.near_opp);
         if (!is_stone(far.neighbour) || far.end == 2) return;
         // Past the run beyond the next square: the run, then the empty next square and the stone.
         const int past = next + (far.run + 1) * step;
@@ -309,8 +325,15 @@ void remove_entries(entry_changes& changes, entry_mask mask) {
 }  // namespace
 
 void fast_grader::count_trial(int at, kept_trial& trial) {
-    std::array<side_shape, direction_count> sides;
-    for (int d = 0; d < direction_count; ++d) sides[d] = side_of(symbols_, entries_, at, d);
+    // A square next to a stone has its sides stored; any other sees only empty squares and the
+    // frame around it.
+    std::array<side_slot, direction_count> open_sides;
+    const side_slot* sides = &entries_.sides[direction_count * at];
+    if (!symbols_.points[at].next_to_stone) {
+        for (int d = 0; d < direction_count; ++d)
+            open_sides[d].shape = side_of(symbols_, entries_, at, d);
+        sides = open_sides.data();
+    }
     entry_changes on_own{};
     const entry_mask* masks = entries_.masks.data();
     // The trial square itself holds a stone now and has no entries.
@@ -328,7 +351,8 @@ void fast_grader::count_trial(int at, kept_trial& trial) {
         for (int side = 0; side < 2; ++side) {
             const int d = side == 0 ? k : opposite(k);
             side_seen seen;
-            see_on_side(symbols_, entries_, at, d, sides[d], sides[opposite(d)], own_, opp_, seen);
+            see_on_side(symbols_, entries_, at, d, sides[d].shape, sides[opposite(d)].shape, own_,
+                        opp_, seen);
             for (int i = 0; i < seen.count; ++i) {
                 const seen_square& q = seen.squares[i];
                 const entry_mask before = masks[axis_count * q.at + k];

@@ -217,12 +217,6 @@ struct seen_square {
     int near_opp;  // with the opponent's
 };
 
-// On one side of a trial square: the next square, and the first square past the stones beyond.
-struct side_seen {
-    std::array<seen_square, 2> squares;
-    int count = 0;
-};
-
 // What a square sees toward the trial square once stone s (the engine's when `own_run`) stands
 // there, when the `run_before` squares between them hold s too: the run goes on through the
 // trial square into the run of s behind it (`behind`, the trial square's side shape the other
@@ -253,24 +247,30 @@ void next_to_trial(const symbol_board& board, int trial, int back_step, const si
 // The squares seen along direction d from the trial square, from its side shapes `ahead` (along
 // d) and `behind`, written in place; the near sides follow from them without walking the line
 // again.
+// Each square is handed to `visit` as it is found: on one side of a trial square, the next
+// square and the first square past the stones beyond.
+template <typename Visit>
 void see_on_side(const symbol_board& board, const position_entries& entries, int trial, int d,
                  const side_shape& ahead, const side_shape& behind, char own, char opp,
-                 side_seen& seen) {
-    seen.count = 0;
+                 const Visit& visit) {
     const int step = board.step[d];
     if (ahead.neighbour == ' ') {
         const int next = trial + step;
-        const side_shape far = side_of(board, entries, next, d);
-        seen_square& q = seen.squares[seen.count++];
+        seen_square q;
         q.at = next;
-        q.far = code_of(board, entries, next, d);
         next_to_trial(board, trial, -step, behind, own, opp, q.near_own, q.near_opp);
+        if (!board.points[next].next_to_stone) {  // an empty square or the frame beyond
+            q.far = board[next + step] == ' ' ? 0 : 2;
+            return visit(q);
+        }
+        q.far = entries.side_codes[direction_count * next + d];
+        visit(q);
+        const side_shape& far = entries.sides[direction_count * next + d].shape;
         if (!is_stone(far.neighbour) || far.end == 2) return;
         // Past the run beyond the next square: the run, then the empty next square and the stone.
         const int past = next + (far.run + 1) * step;
         const int near = side_code({far.neighbour, far.run, 1}, own, opp);
-        seen.squares[seen.count++] = {past, code_of(board, entries, past, d), near, near};
-        return;
+        return visit(seen_square{past, code_of(board, entries, past, d), near, near});
     }
     if (!is_stone(ahead.neighbour) || ahead.end == 2) return;
     const int past = trial + (ahead.run + 1) * step;
@@ -279,9 +279,8 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
                    ? through_trial(board, trial, -step, behind, s, own_run, ahead.run)
                    : side_code({ahead.neighbour, ahead.run, 2}, own, opp);
     };
-    seen.squares[seen.count++] = {past, code_of(board, entries, past, d), near_with(own, true),
-                                  near_with(opp, false)};
-    return;
+    visit(seen_square{past, code_of(board, entries, past, d), near_with(own, true),
+                      near_with(opp, false)});
 }
 
 }  // namespace
@@ -350,11 +349,7 @@ void fast_grader::count_trial(int at, kept_trial& trial) {
     for (int k = 0; k < axis_count; ++k)
         for (int side = 0; side < 2; ++side) {
             const int d = side == 0 ? k : opposite(k);
-            side_seen seen;
-            see_on_side(symbols_, entries_, at, d, sides[d].shape, sides[opposite(d)].shape, own_,
-                        opp_, seen);
-            for (int i = 0; i < seen.count; ++i) {
-                const seen_square& q = seen.squares[i];
+            const auto visit = [&](const seen_square& q) {
                 const entry_mask before = masks[axis_count * q.at + k];
                 // entries_of reads its sides in axis order: direction k first.
                 const entry_mask own_after = side == 0 ? graded_by_sides[q.far][q.near_own]
@@ -373,7 +368,9 @@ void fast_grader::count_trial(int at, kept_trial& trial) {
                     add_entries(on_opp, opp_after);
                     opp_touched |= opp_before | opp_after;
                 }
-            }
+            };
+            see_on_side(symbols_, entries_, at, d, sides[d].shape, sides[opposite(d)].shape, own_,
+                        opp_, visit);
         }
     trial.own_change = on_own;
     trial.opp_change = on_opp;

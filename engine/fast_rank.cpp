@@ -104,13 +104,15 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
     entries.found_on = nullptr;
     entries.own = own;
     entries.opp = opp;
-    for (int y = 0; y < symbols.height; ++y)
-        for (int x = 0; x < symbols.width; ++x) {
-            const int at = symbols.index(x, y);
-            if (symbols[at] != ' ' || !symbols.points[at].next_to_stone) continue;
+    for (int y = 0; y < symbols.height; ++y) {
+        const int row = symbols.index(0, y);
+        for (int at = row; at < row + symbols.width; ++at) {
+            const board_point& point = symbols.points[at];
+            if (point.symbol != ' ' || !point.next_to_stone) continue;
             entries.near.push_back(at);
             find_square(symbols, at, entries);
         }
+    }
 }
 
 void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& stones,
@@ -288,9 +290,9 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
 threat_grades fast_grader::grade(int x, int y) {
     kept_trial trial;
     count_trial(symbols_.index(x, y), trial);
-    entry_tally on_own;
-    entry_tally on_opp;
-    apply_trial(trial, entries_.base, on_own, on_opp);
+    entry_tally on_own = entries_.base;
+    entry_tally on_opp = entries_.base;
+    apply_trial(trial, on_own, on_opp);
     return grade_tallies(on_own, on_opp);
 }
 
@@ -302,9 +304,9 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
         count_trial(at, trial);
         kept = &trial;
     }
-    entry_tally on_own;
-    entry_tally on_opp;
-    apply_trial(*kept, entries_.base, on_own, on_opp);
+    entry_tally on_own = entries_.base;
+    entry_tally on_opp = entries_.base;
+    apply_trial(*kept, on_own, on_opp);
     return grade_tallies(on_own, on_opp, base_present_ | kept->own_touched,
                          base_present_ | kept->opp_touched);
 }

@@ -85,20 +85,6 @@ kept_trial& fresh_trial(grade_cache& cache, int at) {
     return trial;
 }
 
-void apply_trial(const kept_trial& trial, const entry_tally& base, entry_tally& on_own,
-                 entry_tally& on_opp) {
-    on_own = base;
-    on_opp = base;
-    for (entry_mask m = trial.own_touched; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        on_own.count[i] += trial.own_change[i];
-    }
-    for (entry_mask m = trial.opp_touched; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        on_opp.count[i] += trial.opp_change[i];
-    }
-}
-
 void forget_grades(grade_cache& cache) { cache.kept_for_next = false; }
 
 }  // namespace novra

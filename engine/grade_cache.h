@@ -54,9 +54,17 @@ const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols
 // The place to keep the trial of square `at`, made afresh in this grading.
 kept_trial& fresh_trial(grade_cache& cache, int at);
 
-// The counts of a kept trial on the position's counts `base`.
-void apply_trial(const kept_trial& trial, const entry_tally& base, entry_tally& on_own,
-                 entry_tally& on_opp);
+// The counts of a kept trial, on counts that hold the position's.
+inline void apply_trial(const kept_trial& trial, entry_tally& on_own, entry_tally& on_opp) {
+    for (entry_mask m = trial.own_touched; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        on_own.count[i] += trial.own_change[i];
+    }
+    for (entry_mask m = trial.opp_touched; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        on_opp.count[i] += trial.opp_change[i];
+    }
+}
 
 // The reply did not come from the graded candidates: nothing kept serves the next one.
 void forget_grades(grade_cache& cache);

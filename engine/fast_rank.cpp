@@ -298,7 +298,9 @@ threat_grades fast_grader::grade(int x, int y) {
 
 threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     const int at = symbols_.index(x, y);
-    const kept_trial* kept = reusable_trial(cache, symbols_, at);
+    // A grading with no trials to follow makes every trial afresh.
+    const kept_trial* kept =
+        cache.reused_round == 0 ? nullptr : reusable_trial(cache, symbols_, at);
     if (kept == nullptr) {
         kept_trial& trial = fresh_trial(cache, at);
         count_trial(at, trial);

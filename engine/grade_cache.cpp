@@ -79,12 +79,6 @@ const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols
     return &trial;
 }
 
-kept_trial& fresh_trial(grade_cache& cache, int at) {
-    kept_trial& trial = cache.trials[at];
-    trial.round = cache.round;
-    return trial;
-}
-
 void forget_grades(grade_cache& cache) { cache.kept_for_next = false; }
 
 }  // namespace novra

@@ -52,7 +52,11 @@ void begin_grading(grade_cache& cache, const Tarvane::cell_grid& grid, const sym
 const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols, int at);
 
 // The place to keep the trial of square `at`, made afresh in this grading.
-kept_trial& fresh_trial(grade_cache& cache, int at);
+inline kept_trial& fresh_trial(grade_cache& cache, int at) {
+    kept_trial& trial = cache.trials[at];
+    trial.round = cache.round;
+    return trial;
+}
 
 // The counts of a kept trial, on counts that hold the position's.
 inline void apply_trial(const kept_trial& trial, entry_tally& on_own, entry_tally& on_opp) {

@@ -48,23 +48,26 @@ void count_rows(position_entries& entries, immediate_rows rows, int by) {
 
 // Finds the entries of empty square `at` next to a stone, in place of what it had.
 void find_square(const symbol_board& symbols, int at, position_entries& entries) {
-    side_shape* sides = &entries.sides[direction_count * at];
+    side_slot* sides = &entries.sides[direction_count * at];
     std::uint8_t* codes = &entries.side_codes[direction_count * at];
     for (int d = 0; d < direction_count; ++d) {
-        sides[d] = look_along(symbols, at, d);
-        codes[d] = static_cast<std::uint8_t>(side_code(sides[d], entries.own, entries.opp));
+        sides[d].shape = look_along(symbols, at, d);
+        codes[d] = static_cast<std::uint8_t>(side_code(sides[d].shape, entries.own, entries.opp));
     }
     for (int k = 0; k < axis_count; ++k) {
         const int a = codes[k];
         const int b = codes[opposite(k)];
         entry_mask& mask = entries.masks[axis_count * at + k];
-        entries.base.remove(mask);
-        mask = graded_by_sides[a][b];
-        entries.base.add(mask);
+        const entry_mask found = graded_by_sides[a][b];
+        entries.base.change(mask, found);
+        mask = found;
         immediate_rows& rows = entries.immediate[axis_count * at + k];
-        count_rows(entries, rows, -1);
-        rows = immediate_by_sides[a][b];
-        count_rows(entries, rows, +1);
+        const immediate_rows found_rows = immediate_by_sides[a][b];
+        if (rows != found_rows) {
+            count_rows(entries, rows, -1);
+            count_rows(entries, found_rows, +1);
+            rows = found_rows;
+        }
     }
 }
 
@@ -101,13 +104,15 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
     entries.found_on = nullptr;
     entries.own = own;
     entries.opp = opp;
-    for (int y = 0; y < symbols.height; ++y)
-        for (int x = 0; x < symbols.width; ++x) {
-            const int at = symbols.index(x, y);
-            if (symbols[at] != ' ' || !symbols.points[at].next_to_stone) continue;
+    for (int y = 0; y < symbols.height; ++y) {
+        const int row = symbols.index(0, y);
+        for (int at = row; at < row + symbols.width; ++at) {
+            const board_point& point = symbols.points[at];
+            if (point.symbol != ' ' || !point.next_to_stone) continue;
             entries.near.push_back(at);
             find_square(symbols, at, entries);
         }
+    }
 }
 
 void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& stones,
@@ -182,17 +187,19 @@ square_list first_immediate_squares(const symbol_board& symbols, const position_
 fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
     : symbols_(symbols), own_(own), opp_(opp), entries_(found_) {
     find_entries(symbols_, own_, opp_, found_);
+    base_present_ = counts_present(found_.base);
 }
 
 fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries)
-    : symbols_(symbols), own_(own), opp_(opp), entries_(entries) {}
+    : symbols_(symbols), own_(own), opp_(opp), entries_(entries),
+      base_present_(counts_present(entries.base)) {}
 
 namespace {
 
 // The side shape of empty square `at` along d: stored for squares next to a stone; any other
 // square sees an empty square or the frame there.
 side_shape side_of(const symbol_board& board, const position_entries& entries, int at, int d) {
-    if (board.points[at].next_to_stone) return entries.sides[direction_count * at + d];
+    if (board.points[at].next_to_stone) return entries.sides[direction_count * at + d].shape;
     return board[at + board.step[d]] == ' ' ? side_shape{' ', 0, 2} : side_shape{'!', 0, 1};
 }
 
@@ -212,12 +219,6 @@ struct seen_square {
     int near_opp;  // with the opponent's
 };
 
-// On one side of a trial square: the next square, and the first square past the stones beyond.
-struct side_seen {
-    std::array<seen_square, 2> squares;
-    int count = 0;
-};
-
 // What a square sees toward the trial square once stone s (the engine's when `own_run`) stands
 // there, when the `run_before` squares between them hold s too: the run goes on through the
 // trial square into the run of s behind it (`behind`, the trial square's side shape the other
@@ -230,26 +231,48 @@ int through_trial(const symbol_board& board, int trial, int back_step, const sid
     return run_side_code(own_run, run_before + 1, board[trial + 2 * back_step] == ' ' ? 0 : 1);
 }
 
+// through_trial for both stones with no stones between: the square next to the trial square.
+void next_to_trial(const symbol_board& board, int trial, int back_step, const side_shape& behind,
+                   char own, char opp, int& near_own, int& near_opp) {
+    if (behind.neighbour == ' ') {
+        const int end = board[trial + 2 * back_step] == ' ' ? 0 : 1;
+        near_own = run_side_code(true, 1, end);
+        near_opp = run_side_code(false, 1, end);
+        return;
+    }
+    near_own = behind.neighbour == own ? run_side_code(true, 1 + behind.run, behind.end)
+                                       : run_side_code(true, 1, 2);
+    near_opp = behind.neighbour == opp ? run_side_code(false, 1 + behind.run, behind.end)
+                                       : run_side_code(false, 1, 2);
+}
+
 // The squares seen along direction d from the trial square, from its side shapes `ahead` (along
 // d) and `behind`, written in place; the near sides follow from them without walking the line
 // again.
+// Each square is handed to `visit` as it is found: on one side of a trial square, the next
+// square and the first square past the stones beyond.
+template <typename Visit>
 void see_on_side(const symbol_board& board, const position_entries& entries, int trial, int d,
                  const side_shape& ahead, const side_shape& behind, char own, char opp,
-                 side_seen& seen) {
-    seen.count = 0;
+                 const Visit& visit) {
     const int step = board.step[d];
     if (ahead.neighbour == ' ') {
         const int next = trial + step;
-        const side_shape far = side_of(board, entries, next, d);
-        seen.squares[seen.count++] = {next, code_of(board, entries, next, d),
-                                      through_trial(board, trial, -step, behind, own, true, 0),
-                                      through_trial(board, trial, -step, behind, opp, false, 0)};
+        seen_square q;
+        q.at = next;
+        next_to_trial(board, trial, -step, behind, own, opp, q.near_own, q.near_opp);
+        if (!board.points[next].next_to_stone) {  // an empty square or the frame beyond
+            q.far = board[next + step] == ' ' ? 0 : 2;
+            return visit(q);
+        }
+        q.far = entries.side_codes[direction_count * next + d];
+        visit(q);
+        const side_shape& far = entries.sides[direction_count * next + d].shape;
         if (!is_stone(far.neighbour) || far.end == 2) return;
         // Past the run beyond the next square: the run, then the empty next square and the stone.
         const int past = next + (far.run + 1) * step;
         const int near = side_code({far.neighbour, far.run, 1}, own, opp);
-        seen.squares[seen.count++] = {past, code_of(board, entries, past, d), near, near};
-        return;
+        return visit(seen_square{past, code_of(board, entries, past, d), near, near});
     }
     if (!is_stone(ahead.neighbour) || ahead.end == 2) return;
     const int past = trial + (ahead.run + 1) * step;
@@ -258,51 +281,79 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
                    ? through_trial(board, trial, -step, behind, s, own_run, ahead.run)
                    : side_code({ahead.neighbour, ahead.run, 2}, own, opp);
     };
-    seen.squares[seen.count++] = {past, code_of(board, entries, past, d), near_with(own, true),
-                                  near_with(opp, false)};
-    return;
+    visit(seen_square{past, code_of(board, entries, past, d), near_with(own, true),
+                      near_with(opp, false)});
 }
 
 }  // namespace
 
 threat_grades fast_grader::grade(int x, int y) {
-    entry_tally on_own;
-    entry_tally on_opp;
-    count_trial(symbols_.index(x, y), on_own, on_opp);
+    kept_trial trial;
+    count_trial(symbols_.index(x, y), trial);
+    entry_tally on_own = entries_.base;
+    entry_tally on_opp = entries_.base;
+    apply_trial(trial, on_own, on_opp);
     return grade_tallies(on_own, on_opp);
 }
 
 threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     const int at = symbols_.index(x, y);
-    entry_tally on_own;
-    entry_tally on_opp;
-    if (const kept_trial* kept = reusable_trial(cache, symbols_, at)) {
-        apply_trial(*kept, entries_.base, on_own, on_opp);
-    } else {
-        count_trial(at, on_own, on_opp);
-        keep_trial(cache, at, entries_.base, on_own, on_opp);
+    // A grading with no trials to follow makes every trial afresh.
+    const kept_trial* kept =
+        cache.reused_round == 0 ? nullptr : reusable_trial(cache, symbols_, at);
+    if (kept == nullptr) {
+        kept_trial& trial = fresh_trial(cache, at);
+        count_trial(at, trial);
+        kept = &trial;
     }
-    return grade_tallies(on_own, on_opp);
+    entry_tally on_own = entries_.base;
+    entry_tally on_opp = entries_.base;
+    apply_trial(*kept, on_own, on_opp);
+    return grade_tallies(on_own, on_opp, base_present_ | kept->own_touched,
+                         base_present_ | kept->opp_touched);
 }
 
-void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) {
-    std::array<side_shape, direction_count> sides;
-    for (int d = 0; d < direction_count; ++d) sides[d] = side_of(symbols_, entries_, at, d);
-    on_own = entries_.base;
+namespace {
+
+using entry_changes = std::array<std::int8_t, 32>;
+
+void add_entries(entry_changes& changes, entry_mask mask) {
+    for (; mask != 0; mask &= mask - 1) ++changes[__builtin_ctz(mask)];
+}
+
+void remove_entries(entry_changes& changes, entry_mask mask) {
+    for (; mask != 0; mask &= mask - 1) --changes[__builtin_ctz(mask)];
+}
+
+}  // namespace
+
+void fast_grader::count_trial(int at, kept_trial& trial) {
+    // A square next to a stone has its sides stored; any other sees only empty squares and the
+    // frame around it.
+    std::array<side_slot, direction_count> open_sides;
+    const side_slot* sides = &entries_.sides[direction_count * at];
+    if (!symbols_.points[at].next_to_stone) {
+        for (int d = 0; d < direction_count; ++d)
+            open_sides[d].shape = side_of(symbols_, entries_, at, d);
+        sides = open_sides.data();
+    }
+    entry_changes on_own{};
     const entry_mask* masks = entries_.masks.data();
     // The trial square itself holds a stone now and has no entries.
-    for (int k = 0; k < axis_count; ++k) on_own.remove(masks[axis_count * at + k]);
-    on_opp = on_own;
+    entry_mask own_touched = 0;
+    for (int k = 0; k < axis_count; ++k) {
+        remove_entries(on_own, masks[axis_count * at + k]);
+        own_touched |= masks[axis_count * at + k];
+    }
+    entry_changes on_opp = on_own;
+    entry_mask opp_touched = own_touched;
     // The squares it sees keep their far side and see the trial stone on the near one; only
     // the entries that change are counted again. The opponent's trial board is graded by the
     // opponent's searches alone.
     for (int k = 0; k < axis_count; ++k)
         for (int side = 0; side < 2; ++side) {
             const int d = side == 0 ? k : opposite(k);
-            side_seen seen;
-            see_on_side(symbols_, entries_, at, d, sides[d], sides[opposite(d)], own_, opp_, seen);
-            for (int i = 0; i < seen.count; ++i) {
-                const seen_square& q = seen.squares[i];
+            const auto visit = [&](const seen_square& q) {
                 const entry_mask before = masks[axis_count * q.at + k];
                 // entries_of reads its sides in axis order: direction k first.
                 const entry_mask own_after = side == 0 ? graded_by_sides[q.far][q.near_own]
@@ -311,16 +362,24 @@ void fast_grader::count_trial(int at, entry_tally& on_own, entry_tally& on_opp) 
                                                         : graded_by_sides[q.near_opp][q.far]) &
                                              opp_entry_bits;
                 if (own_after != before) {
-                    on_own.remove(before);
-                    on_own.add(own_after);
+                    remove_entries(on_own, before);
+                    add_entries(on_own, own_after);
+                    own_touched |= before | own_after;
                 }
                 const entry_mask opp_before = before & opp_entry_bits;
                 if (opp_after != opp_before) {
-                    on_opp.remove(opp_before);
-                    on_opp.add(opp_after);
+                    remove_entries(on_opp, opp_before);
+                    add_entries(on_opp, opp_after);
+                    opp_touched |= opp_before | opp_after;
                 }
-            }
+            };
+            see_on_side(symbols_, entries_, at, d, sides[d].shape, sides[opposite(d)].shape, own_,
+                        opp_, visit);
         }
+    trial.own_change = on_own;
+    trial.opp_change = on_opp;
+    trial.own_touched = own_touched;
+    trial.opp_touched = opp_touched;
 }
 
 bool is_candidate_square(const symbol_board& symbols, int x, int y) {
@@ -336,14 +395,16 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
     if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp);
     // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
     const bool zero_runs = board.has_unscanned;
-    for (int y = 0; y < symbols.height; ++y)
+    for (int y = 0; y < symbols.height; ++y) {
+        const board_point* row = &symbols.points[symbols.index(0, y)];
         for (int x = 0; x < symbols.width; ++x) {
-            const bool candidate =
-                zero_runs ? is_candidate(board, x, y) : is_candidate_square(symbols, x, y);
+            const bool candidate = zero_runs ? is_candidate(board, x, y)
+                                             : row[x].symbol == ' ' && row[x].within_two_steps;
             if (!candidate) continue;
             grades.record({x, y},
                           cache != nullptr ? grader.grade(x, y, *cache) : grader.grade(x, y));
         }
+    }
 }
 
 void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,

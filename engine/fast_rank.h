@@ -18,7 +18,7 @@ namespace novra {
 // Every entry of one position, as the searches with current runs would find them.
 struct position_entries {
     std::vector<entry_mask> masks;  // graded entries of point `at` on axis k at 4 * at + k
-    std::vector<side_shape> sides;  // of the squares in `near`: direction d of `at` at 8 * at + d
+    std::vector<side_slot> sides;   // of the squares in `near`: direction d of `at` at 8 * at + d
     std::vector<std::uint8_t> side_codes;   // side_code of each of `sides`, placed as they are
     std::vector<int> near;                  // the empty squares next to a stone, in scan order
     std::vector<immediate_rows> immediate;  // immediate entries, placed as `masks`
@@ -68,14 +68,16 @@ public:
     threat_grades grade(int x, int y, grade_cache& cache);
 
 private:
-    // The entry counts of trial_own and trial_opp with the trial stone on square `at`.
-    void count_trial(int at, entry_tally& on_own, entry_tally& on_opp);
+    // What the trial stone on square `at` changes in the position's entry counts, on
+    // trial_own and on trial_opp.
+    void count_trial(int at, kept_trial& trial);
 
     symbol_board& symbols_;
     char own_;
     char opp_;
     position_entries found_;
     const position_entries& entries_;
+    entry_mask base_present_ = 0;  // the counts of the position other than zero
 };
 
 // is_candidate for a live board whose runs are current, from the symbols alone: a stone one

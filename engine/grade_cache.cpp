@@ -79,29 +79,6 @@ const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols
     return &trial;
 }
 
-void keep_trial(grade_cache& cache, int at, const entry_tally& base, const entry_tally& on_own,
-                const entry_tally& on_opp) {
-    kept_trial& trial = cache.trials[at];
-    // Made apart from the kept trial, which the counts cannot overlap, so that it goes wide.
-    std::array<std::int8_t, 32> own_change;
-    std::array<std::int8_t, 32> opp_change;
-    for (std::size_t i = 0; i < own_change.size(); ++i) {
-        own_change[i] = static_cast<std::int8_t>(on_own.count[i] - base.count[i]);
-        opp_change[i] = static_cast<std::int8_t>(on_opp.count[i] - base.count[i]);
-    }
-    trial.own_change = own_change;
-    trial.opp_change = opp_change;
-    trial.round = cache.round;
-}
-
-void apply_trial(const kept_trial& trial, const entry_tally& base, entry_tally& on_own,
-                 entry_tally& on_opp) {
-    for (std::size_t i = 0; i < base.count.size(); ++i) {
-        on_own.count[i] = base.count[i] + trial.own_change[i];
-        on_opp.count[i] = base.count[i] + trial.opp_change[i];
-    }
-}
-
 void forget_grades(grade_cache& cache) { cache.kept_for_next = false; }
 
 }  // namespace novra

@@ -18,9 +18,14 @@ namespace novra {
 
 // What one trial stone changes in the entry counts of the position, on trial_own and on
 // trial_opp.
+// A trial changes at most the four entries of its own square and those of the few squares it
+// sees on each of its four lines, so every change fits a byte.
 struct kept_trial {
     std::array<std::int8_t, 32> own_change{};
     std::array<std::int8_t, 32> opp_change{};
+    // The counts a change may be written for; every other one is zero.
+    entry_mask own_touched = 0;
+    entry_mask opp_touched = 0;
     std::uint32_t round = 0;  // the grading this trial belongs to
 };
 
@@ -46,13 +51,24 @@ void begin_grading(grade_cache& cache, const Tarvane::cell_grid& grid, const sym
 // The kept trial of square `at` when neither new stone lies within its reach; null otherwise.
 const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols, int at);
 
-// Keeps the trial of square `at`, graded afresh from the position's counts `base`.
-void keep_trial(grade_cache& cache, int at, const entry_tally& base, const entry_tally& on_own,
-                const entry_tally& on_opp);
+// The place to keep the trial of square `at`, made afresh in this grading.
+inline kept_trial& fresh_trial(grade_cache& cache, int at) {
+    kept_trial& trial = cache.trials[at];
+    trial.round = cache.round;
+    return trial;
+}
 
-// The counts of a kept trial on the position's counts `base`.
-void apply_trial(const kept_trial& trial, const entry_tally& base, entry_tally& on_own,
-                 entry_tally& on_opp);
+// The counts of a kept trial, on counts that hold the position's.
+inline void apply_trial(const kept_trial& trial, entry_tally& on_own, entry_tally& on_opp) {
+    for (entry_mask m = trial.own_touched; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        on_own.count[i] += trial.own_change[i];
+    }
+    for (entry_mask m = trial.opp_touched; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        on_opp.count[i] += trial.opp_change[i];
+    }
+}
 
 // The reply did not come from the graded candidates: nothing kept serves the next one.
 void forget_grades(grade_cache& cache);

@@ -222,20 +222,33 @@ threat_grades grade_counts_by_table(const search_counts& counts) {
 }
 
 threat_grades grade_split_counts(split_counts attack, split_counts residual, split_counts block) {
+    constexpr searches_present every{(1u << attack_search_count) - 1, (1u << opp_search_count) - 1,
+                                     (1u << opp_search_count) - 1};
+    return grade_split_counts(attack, residual, block, every);
+}
+
+threat_grades grade_split_counts(split_counts attack, split_counts residual, split_counts block,
+                                 searches_present present) {
     const summary_tables& t = summaries;
     fold_summary attacks;
-    for (int i = 0; i < attack_search_count; ++i)
+    for (unsigned m = present.attack; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
         add_summary(attacks,
                     t.attack[i][t.attack_pairs[i].of(attack.one_sided[i], attack.two_sided[i])]);
+    }
     fold_summary blocks;
-    for (int i = 0; i < opp_search_count; ++i)
+    for (unsigned m = present.block; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
         add_summary(blocks, t.block[i][t.opp_pairs[i].of(block.one_sided[i], block.two_sided[i])]);
+    }
     threat_grades grades{graded(attacks, attack_fold), graded(blocks, block_fold), no_grade};
     if (grades.block_code == no_grade) return grades;  // nothing to block: no residual asked
     fold_summary residuals;
-    for (int i = 0; i < opp_search_count; ++i)
+    for (unsigned m = present.residual; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
         add_summary(residuals,
                     t.residual[i][t.opp_pairs[i].of(residual.one_sided[i], residual.two_sided[i])]);
+    }
     grades.residual_code = residuals.largest < 0 ? 0 : fold_of_summary(residuals, residual_fold);
     return grades;
 }

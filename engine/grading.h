@@ -66,4 +66,14 @@ struct split_counts {
 // opponent's on trial_own (residual) and on trial_opp (block).
 threat_grades grade_split_counts(split_counts attack, split_counts residual, split_counts block);
 
+// The same, told which searches may have entries (bit i: search i of its list): the counts of
+// the others are all zero, and a search without entries adds nothing to its fold.
+struct searches_present {
+    unsigned attack;
+    unsigned residual;
+    unsigned block;
+};
+threat_grades grade_split_counts(split_counts attack, split_counts residual, split_counts block,
+                                 searches_present present);
+
 }  // namespace novra

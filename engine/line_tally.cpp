@@ -88,21 +88,6 @@ axis_view view_for(const side_shape& a, const side_shape& b, char s) {
 
 }  // namespace
 
-side_shape look_along(const symbol_board& board, int at, int d) {
-    const int step = board.step[d];
-    int p = at + step;
-    const char c = board[p];
-    if (c == frame) return {frame, 0, 1};
-    if (c == empty) return {empty, 0, 2};
-    int run = 0;
-    while (board[p] == c) {
-        ++run;
-        p += step;
-    }
-    if (board[p] != empty) return {c, run, 2};
-    return {c, run, board[p + step] == empty ? 0 : 1};
-}
-
 axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp) {
     if (!is_stone(a.neighbour) && !is_stone(b.neighbour)) return {0, 0};  // nothing touches
     const entry_tables& t = tables;
@@ -159,6 +144,28 @@ threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp
     constexpr int o = attack_search_count;
     constexpr int two = two_sided_shift;
     return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o});
+}
+
+threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
+                            entry_mask own_present, entry_mask opp_present) {
+    const int* own = on_own.count.data();
+    const int* opp = on_opp.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    // A search is present when either of its two bits is.
+    const unsigned own_searches = (own_present | own_present >> two) & ((1u << two) - 1);
+    const unsigned opp_searches = (opp_present | opp_present >> two) & ((1u << two) - 1);
+    const searches_present present{own_searches & ((1u << o) - 1), own_searches >> o,
+                                   opp_searches >> o};
+    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o},
+                              present);
+}
+
+entry_mask counts_present(const entry_tally& tally) {
+    entry_mask present = 0;
+    for (int i = 0; i < 32; ++i)
+        if (tally.count[i] != 0) present |= 1u << i;
+    return present;
 }
 
 int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen) {

@@ -39,7 +39,26 @@ struct side_shape {
     int end;  // 0: two empty squares, 1: one empty square then a stone or the edge, 2: blocked
 };
 
-side_shape look_along(const symbol_board& board, int at, int d);
+// A stored side, written before it is read: a fresh board's storage is not cleared first.
+struct side_slot {
+    side_shape shape;
+    side_slot() {}  // NOLINT: left unset on purpose
+};
+
+inline side_shape look_along(const symbol_board& board, int at, int d) {
+    const int step = board.step[d];
+    int p = at + step;
+    const char c = board[p];
+    if (c == '!') return {'!', 0, 1};
+    if (c == ' ') return {' ', 0, 2};
+    int run = 0;
+    while (board[p] == c) {
+        ++run;
+        p += step;
+    }
+    if (board[p] != ' ') return {c, run, 2};
+    return {c, run, board[p + step] == ' ' ? 0 : 1};
+}
 
 // The entries of empty square `at` on axis k, from its two sides along the axis.
 axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp);
@@ -87,10 +106,23 @@ struct entry_tally {
     void remove(entry_mask mask) {
         for (; mask != 0; mask &= mask - 1) --count[__builtin_ctz(mask)];
     }
+    // From the entries `before` to the entries `after`: the bits both hold stay as they are.
+    void change(entry_mask before, entry_mask after) {
+        const entry_mask differ = before ^ after;
+        if (differ == 0) return;
+        remove(before & differ);
+        add(after & differ);
+    }
 };
 
 // The three grades of a trial from the counts on trial_own and on trial_opp.
 threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp);
+// The same, where only the counts of the bits in `own_present` and `opp_present` may be
+// other than zero.
+threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
+                            entry_mask own_present, entry_mask opp_present);
+// The bits of the counts of `tally` other than zero.
+entry_mask counts_present(const entry_tally& tally);
 
 // The empty squares on axis k whose entries can change when the square `at` changes:
 // the square itself, and on each side the next square and the first square past the stones

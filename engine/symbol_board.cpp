@@ -19,11 +19,11 @@ void mark_around(symbol_board& board, int at) {
 }
 
 void mark_near_stones(symbol_board& board) {
-    for (int y = 0; y < board.height; ++y)
-        for (int x = 0; x < board.width; ++x) {
-            const int at = board.index(x, y);
+    for (int y = 0; y < board.height; ++y) {
+        const int row = board.index(0, y);
+        for (int at = row; at < row + board.width; ++at)
             if (is_stone(board[at])) mark_around(board, at);
-        }
+    }
 }
 
 // The remembered changes since the copy last looked, as stones on empty squares.
@@ -46,8 +46,10 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
     board.stride = width + 2;
     board.points.assign(static_cast<std::size_t>(board.stride) * (height + 2),
                         board_point{frame, false, false});
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) board[board.index(x, y)] = grid[slot_of(x, y)]->symbol;
+    for (int y = 0; y < height; ++y) {
+        board_point* row = &board.points[board.index(0, y)];
+        for (int x = 0; x < width; ++x) row[x].symbol = grid[slot_of(x, y)]->symbol;
+    }
     for (int d = 0; d < direction_count; ++d)
         board.step[d] = (step_y(0, d)) * board.stride + step_x(0, d);
     mark_near_stones(board);

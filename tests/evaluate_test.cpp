@@ -290,6 +290,39 @@ TEST(EvaluateMove, WritesAllThreeCodesWhenNothingIsFound) {
     EXPECT_EQ(evaluate_candidate(rows, {2, 2}), (grades{no_grade, no_grade, no_grade}));
 }
 
+// Split counts graded when told which searches may have entries: those that have, and the
+// searches in `extra` besides.
+template <std::size_t N>
+unsigned present_in(const std::array<entry_counts, N>& counts, unsigned extra) {
+    unsigned present = extra & ((1u << N) - 1);
+    for (std::size_t i = 0; i < N; ++i)
+        if (counts[i].total() > 0) present |= 1u << i;
+    return present;
+}
+
+bool same_when_told_present(const search_counts& counts, unsigned extra) {
+    std::array<std::array<int, novra::attack_search_count>, 2> attack{};
+    std::array<std::array<int, novra::opp_search_count>, 2> residual{};
+    std::array<std::array<int, novra::opp_search_count>, 2> block{};
+    for (int i = 0; i < novra::attack_search_count; ++i)
+        attack[0][i] = counts.attack[i].one_sided, attack[1][i] = counts.attack[i].two_sided;
+    for (int i = 0; i < novra::opp_search_count; ++i) {
+        residual[0][i] = counts.residual[i].one_sided;
+        residual[1][i] = counts.residual[i].two_sided;
+        block[0][i] = counts.block[i].one_sided;
+        block[1][i] = counts.block[i].two_sided;
+    }
+    const novra::searches_present present{present_in(counts.attack, extra),
+                                          present_in(counts.residual, extra >> 11),
+                                          present_in(counts.block, extra >> 16)};
+    const novra::threat_grades a = grade_counts(counts);
+    const novra::threat_grades b = novra::grade_split_counts(
+        {attack[0].data(), attack[1].data()}, {residual[0].data(), residual[1].data()},
+        {block[0].data(), block[1].data()}, present);
+    return grades{a.attack_code, a.block_code, a.residual_code} ==
+           grades{b.attack_code, b.block_code, b.residual_code};
+}
+
 // The table-driven grading against the lists and folds it stands for: every single search at
 // every count around its thresholds, then random mixes of counts of every size that occurs.
 TEST(GradeCountsByTable, AgreesWithTheListsAndFolds) {
@@ -321,6 +354,9 @@ TEST(GradeCountsByTable, AgreesWithTheListsAndFolds) {
         for (entry_counts& c : counts.block) c = {some(), some()};
         for (entry_counts& c : counts.residual) c = {some(), some()};
         ASSERT_TRUE(same(counts)) << "round " << round;
+        // Told only of the searches with entries, and of some without: the same grades.
+        const auto extra = static_cast<unsigned>(random.next());
+        ASSERT_TRUE(same_when_told_present(counts, extra)) << "round " << round;
     }
 }
 

@@ -592,8 +592,8 @@ bool same_entries(const position_entries& a, const position_entries& b) {
         return false;
     for (const int at : a.near)
         for (int d = 0; d < direction_count; ++d) {
-            const side_shape& x = a.sides[direction_count * at + d];
-            const side_shape& y = b.sides[direction_count * at + d];
+            const side_shape& x = a.sides[direction_count * at + d].shape;
+            const side_shape& y = b.sides[direction_count * at + d].shape;
             if (x.neighbour != y.neighbour || x.run != y.run || x.end != y.end) return false;
             // The codes the grader reads stand for the sides kept beside them.
             const std::uint8_t code = a.side_codes[direction_count * at + d];

@@ -46,17 +46,41 @@ void count_rows(position_entries& entries, immediate_rows rows, int by) {
     }
 }
 
+// look_along and side_code at once: the walk already knows which symbol it met.
+int look_and_code(const symbol_board& board, int at, int d, char own, char opp, side_shape& side) {
+    const int step = board.step[d];
+    int p = at + step;
+    const char c = board[p];
+    if (c == '!') {
+        side = {'!', 0, 1};
+        return 2;
+    }
+    if (c == ' ') {
+        side = {' ', 0, 2};
+        return 0;
+    }
+    int run = 0;
+    while (board[p] == c) {
+        ++run;
+        p += step;
+    }
+    const int end = board[p] != ' ' ? 2 : board[p + step] == ' ' ? 0 : 1;
+    side = {c, run, end};
+    if (c == own) return run_side_code(true, run, end);
+    if (c == opp) return run_side_code(false, run, end);
+    return 1 + end;
+}
+
 // Finds the entries of empty square `at` next to a stone, in place of what it had.
 void find_square(const symbol_board& symbols, int at, position_entries& entries) {
     side_slot* sides = &entries.sides[direction_count * at];
-    std::uint8_t* codes = &entries.side_codes[direction_count * at];
-    for (int d = 0; d < direction_count; ++d) {
-        sides[d].shape = look_along(symbols, at, d);
-        codes[d] = static_cast<std::uint8_t>(side_code(sides[d].shape, entries.own, entries.opp));
-    }
+    code_slot* codes = &entries.side_codes[direction_count * at];
+    for (int d = 0; d < direction_count; ++d)
+        codes[d].code = static_cast<std::uint8_t>(
+            look_and_code(symbols, at, d, entries.own, entries.opp, sides[d].shape));
     for (int k = 0; k < axis_count; ++k) {
-        const int a = codes[k];
-        const int b = codes[opposite(k)];
+        const int a = codes[k].code;
+        const int b = codes[opposite(k)].code;
         entry_mask& mask = entries.masks[axis_count * at + k];
         const entry_mask found = graded_by_sides[a][b];
         entries.base.change(mask, found);
@@ -205,7 +229,7 @@ side_shape side_of(const symbol_board& board, const position_entries& entries, i
 
 // The side code of empty square `at` along d, as side_of gives the side.
 int code_of(const symbol_board& board, const position_entries& entries, int at, int d) {
-    if (board.points[at].next_to_stone) return entries.side_codes[direction_count * at + d];
+    if (board.points[at].next_to_stone) return entries.side_codes[direction_count * at + d].code;
     return board[at + board.step[d]] == ' ' ? 0 : 2;  // the frame: one past it counts as blocked
 }
 
@@ -265,7 +289,7 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
             q.far = board[next + step] == ' ' ? 0 : 2;
             return visit(q);
         }
-        q.far = entries.side_codes[direction_count * next + d];
+        q.far = entries.side_codes[direction_count * next + d].code;
         visit(q);
         const side_shape& far = entries.sides[direction_count * next + d].shape;
         if (!is_stone(far.neighbour) || far.end == 2) return;

@@ -19,7 +19,7 @@ namespace novra {
 struct position_entries {
     std::vector<entry_mask> masks;  // graded entries of point `at` on axis k at 4 * at + k
     std::vector<side_slot> sides;   // of the squares in `near`: direction d of `at` at 8 * at + d
-    std::vector<std::uint8_t> side_codes;   // side_code of each of `sides`, placed as they are
+    std::vector<code_slot> side_codes;      // side_code of each of `sides`, placed as they are
     std::vector<int> near;                  // the empty squares next to a stone, in scan order
     std::vector<immediate_rows> immediate;  // immediate entries, placed as `masks`
     immediate_rows rows_found = 0;          // every immediate search with an entry somewhere

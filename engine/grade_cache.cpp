@@ -52,11 +52,13 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     const bool reuse = cache.kept_for_next && !grid.has_unscanned &&
                        same_board(cache, grid, symbols) &&
                        engine_then_opponent(cache, grid, symbols, own, opp, cache.new_stones);
-    if (cache.trials.size() != symbols.points.size())
-        cache.trials.assign(symbols.points.size(), {});
+    if (cache.trials.size() != symbols.points.size()) {
+        cache.trials.clear();
+        cache.trials.resize(symbols.points.size());
+    }
     cache.reused_round = reuse ? cache.round : 0;
     if (++cache.round == 0) {  // the stamps wrapped: no kept trial may pass for a new one
-        std::fill(cache.trials.begin(), cache.trials.end(), kept_trial{});
+        for (kept_trial& trial : cache.trials) trial.round = 0;
         cache.reused_round = 0;
         cache.round = 1;
     }

@@ -20,13 +20,15 @@ namespace novra {
 // trial_opp.
 // A trial changes at most the four entries of its own square and those of the few squares it
 // sees on each of its four lines, so every change fits a byte.
+// Only the round is set when a trial is made: the rest is written whole before it is read.
 struct kept_trial {
-    std::array<std::int8_t, 32> own_change{};
-    std::array<std::int8_t, 32> opp_change{};
+    std::array<std::int8_t, 32> own_change;
+    std::array<std::int8_t, 32> opp_change;
     // The counts a change may be written for; every other one is zero.
-    entry_mask own_touched = 0;
-    entry_mask opp_touched = 0;
+    entry_mask own_touched;
+    entry_mask opp_touched;
     std::uint32_t round = 0;  // the grading this trial belongs to
+    kept_trial() {}           // NOLINT: left unset on purpose
 };
 
 struct grade_cache {

@@ -45,6 +45,12 @@ struct side_slot {
     side_slot() {}  // NOLINT: left unset on purpose
 };
 
+// A stored side code, written before it is read, as side_slot.
+struct code_slot {
+    std::uint8_t code;
+    code_slot() {}  // NOLINT: left unset on purpose
+};
+
 inline side_shape look_along(const symbol_board& board, int at, int d) {
     const int step = board.step[d];
     int p = at + step;

@@ -596,8 +596,8 @@ bool same_entries(const position_entries& a, const position_entries& b) {
             const side_shape& y = b.sides[direction_count * at + d].shape;
             if (x.neighbour != y.neighbour || x.run != y.run || x.end != y.end) return false;
             // The codes the grader reads stand for the sides kept beside them.
-            const std::uint8_t code = a.side_codes[direction_count * at + d];
-            if (code != b.side_codes[direction_count * at + d] ||
+            const std::uint8_t code = a.side_codes[direction_count * at + d].code;
+            if (code != b.side_codes[direction_count * at + d].code ||
                 code != side_code(x, a.own, a.opp))
                 return false;
         }

@@ -33,6 +33,7 @@ struct timed_reply {
 timed_reply answer_once(const bench_position& position, engine_path path) {
     owned_board board;
     set_up(position, board);
+    board.grid.defer_runs = true;  // as a session's live board does
     scoped_engine_path scan(path);
     std::ostringstream out;
     scoped_reply_stream capture(out);

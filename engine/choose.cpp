@@ -54,8 +54,6 @@ void play_random_square(cell_grid& board, int width, int height, char own,
 
 void choose_move_fast(cell_grid& board, int width, int height, char own, char opp, int last_x,
                       int last_y, fast_memory& kept) {
-    // The stones the live board defers its runs for are read by engine code alone.
-    board.defer_runs = true;
     follow_position(board, width, height, own, opp, kept.live, kept.entries);
     symbol_board& symbols = kept.live.symbols;
     kept.grades.clear();

@@ -22,6 +22,7 @@
 #include "protocol/reply.h"
 #include "protocol/session.h"
 #include "tests/support/board_picture.h"
+#include "tests/support/session_replies.h"
 
 namespace {
 
@@ -208,11 +209,7 @@ std::string generated_session(std::mt19937& rng) {
 }
 
 std::string replies_of(const std::string& session, engine_path path) {
-    std::istringstream in(session);
-    std::ostringstream out;
-    novra::seed_random(1);
-    run_session(in, out, path);
-    return out.str();
+    return novra_test::session_replies(session, path);
 }
 
 TEST(FastPath, GeneratedSessionsGiveTheSameReplies) {

@@ -14,6 +14,7 @@
 
 #include "engine/random.h"
 #include "protocol/session.h"
+#include "tests/support/session_replies.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ private:
     std::string current_;
 };
 
-std::string run(const std::string& input) {
-    std::istringstream in(input);
-    std::ostringstream out;
-    novra::seed_random(1);
-    novra::run_session(in, out);
-    return out.str();
-}
+std::string run(const std::string& input) { return novra_test::session_replies(input); }
 
 // The replies of each block of a clean session, in order.
 std::vector<std::string> replies_by_block(const std::vector<block>& blocks) {

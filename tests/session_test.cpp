@@ -10,16 +10,11 @@
 #include "engine/random.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
+#include "tests/support/session_replies.h"
 
 namespace {
 
-std::string whole_input_replies(const std::string& input) {
-    std::istringstream in(input);
-    std::ostringstream out;
-    novra::seed_random(1);
-    novra::run_session(in, out);
-    return out.str();
-}
+using novra_test::session_replies;
 
 // Lines cut by read_line, each taken by the session as it comes, replies gathered per line.
 std::string line_by_line_replies(const std::string& input) {
@@ -38,7 +33,7 @@ TEST(Session, LineByLineGivesTheRepliesOfTheWholeInput) {
     for (const auto& entry : std::filesystem::directory_iterator(NOVRA_FUZZ_CORPUS)) {
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string input((std::istreambuf_iterator<char>(file)), {});
-        EXPECT_EQ(line_by_line_replies(input), whole_input_replies(input)) << entry.path();
+        EXPECT_EQ(line_by_line_replies(input), session_replies(input)) << entry.path();
         ++files;
     }
     EXPECT_GT(files, 0);

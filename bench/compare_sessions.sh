@@ -28,7 +28,7 @@ status=0
 printf '%-10s %12s %12s %8s  %s\n' session "$commit" engine ratio replies
 for session in turns lists; do
     best_base=999 best_new=999
-    for run in 1 2 3; do
+    for _ in 1 2 3; do
         for which in base new; do
             exe=$base; [ $which = new ] && exe=$engine
             start=$(date +%s.%N)

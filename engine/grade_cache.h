@@ -21,6 +21,8 @@ namespace novra {
 // A trial changes at most the four entries of its own square and those of the few squares it
 // sees on each of its four lines, so every change fits a byte.
 // Only the round is set when a trial is made: the rest is written whole before it is read.
+// The constructor is an empty one, not `= default`, so that growing the vector of trials does
+// not clear them first.
 struct kept_trial {
     std::array<std::int8_t, 32> own_change;
     std::array<std::int8_t, 32> opp_change;
@@ -28,7 +30,7 @@ struct kept_trial {
     entry_mask own_touched;
     entry_mask opp_touched;
     std::uint32_t round = 0;  // the grading this trial belongs to
-    kept_trial() {}           // NOLINT: left unset on purpose
+    kept_trial() {}
 };
 
 struct grade_cache {

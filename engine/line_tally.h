@@ -39,16 +39,17 @@ struct side_shape {
     int end;  // 0: two empty squares, 1: one empty square then a stone or the edge, 2: blocked
 };
 
-// A stored side, written before it is read: a fresh board's storage is not cleared first.
+// A stored side, written before it is read: a fresh board's storage is not cleared first (an
+// empty constructor, not `= default`, keeps a resized vector from clearing it).
 struct side_slot {
     side_shape shape;
-    side_slot() {}  // NOLINT: left unset on purpose
+    side_slot() {}
 };
 
 // A stored side code, written before it is read, as side_slot.
 struct code_slot {
     std::uint8_t code;
-    code_slot() {}  // NOLINT: left unset on purpose
+    code_slot() {}
 };
 
 inline side_shape look_along(const symbol_board& board, int at, int d) {

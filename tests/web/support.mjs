@@ -32,9 +32,9 @@ export function serve_site() {
 }
 
 export function launch_chromium() {
-  const executablePath = process.env.CHROMIUM ||
+  const executable_path = process.env.CHROMIUM ||
       execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-  return chromium.launch({ executablePath, headless: true });
+  return chromium.launch({ executablePath: executable_path, headless: true });
 }
 
 // The native engine on pipes. `say(text, lines)` writes the text and resolves with the next

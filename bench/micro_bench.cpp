@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/positions.h"
-#include "engine/fast_rank.h"
+#include "engine/fast/ranking.h"
 #include "engine/tables.h"
 
 namespace {

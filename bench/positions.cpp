@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/choose.h"
-#include "engine/fast_rank.h"
+#include "engine/fast/ranking.h"
 #include "engine/random.h"
 #include "engine/tables.h"
 #include "protocol/reply.h"

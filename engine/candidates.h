@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/grading.h"
 #include "engine/pattern.h"
+#include "engine/threat_grades.h"
 
 namespace novra {
 

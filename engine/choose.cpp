@@ -1,7 +1,7 @@
 #include "engine/choose.h"
 
 #include "board/board.h"
-#include "engine/fast_rank.h"
+#include "engine/fast/ranking.h"
 #include "engine/random.h"
 #include "engine/reference/immediate.h"
 #include "engine/reference/rank.h"

@@ -1,10 +1,10 @@
 // Move choice: the engine's reply to a position, played on the live board and echoed. It runs
-// the fast path or the whole-board reference (engine/reference/) as engine_path says.
+// the fast path (engine/fast/) or the reference (engine/reference/) as engine_path says.
 #pragma once
 
 #include "board/board.h"
 #include "engine/engine_path.h"
-#include "engine/fast_rank.h"
+#include "engine/fast/ranking.h"
 #include "engine/pattern.h"
 
 namespace novra {

@@ -8,7 +8,7 @@ namespace novra {
 
 // The whole-board design (every change rescans the board, every candidate runs 21 whole-board
 // searches) stays as the reference; the fast path gives the same replies.
-enum class engine_path { fast, literal };
+enum class engine_path { fast, reference };
 
 // The reference rescans the whole board on every change, as its design has it; the fast path
 // rescans only the lines through the changed square.

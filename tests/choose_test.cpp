@@ -19,9 +19,9 @@ namespace {
 
 using novra::engine_path;
 
-constexpr engine_path both_paths[] = {engine_path::fast, engine_path::literal};
+constexpr engine_path both_paths[] = {engine_path::fast, engine_path::reference};
 
-const char* name_of(engine_path path) { return path == engine_path::fast ? "fast" : "literal"; }
+const char* name_of(engine_path path) { return path == engine_path::fast ? "fast" : "reference"; }
 
 std::string reply_line(square s) { return std::to_string(s.x) + "," + std::to_string(s.y) + "\n"; }
 
@@ -248,7 +248,7 @@ TEST(ChooseMove, TheSameCommandsGiveTheSameRepliesOnEitherPath) {
         "END\n";
     const std::string fast = session_output(input, engine_path::fast);
     EXPECT_EQ(session_output(input, engine_path::fast), fast);
-    EXPECT_EQ(session_output(input, engine_path::literal), fast);
+    EXPECT_EQ(session_output(input, engine_path::reference), fast);
     // Every request got a move.
     std::istringstream lines(fast);
     std::string line;

@@ -1,4 +1,4 @@
-// The fast move choice against the whole-board reference: same grades for every candidate,
+// The fast move choice against the reference: same grades for every candidate,
 // same immediate squares, same replies for whole sessions.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "board/board.h"
 #include "engine/choose.h"
-#include "engine/fast_rank.h"
+#include "engine/fast/ranking.h"
 #include "engine/random.h"
 #include "engine/reference/immediate.h"
 #include "engine/reference/rank.h"
@@ -57,11 +57,11 @@ void fill_randomly(position& p, std::mt19937& rng, int stones) {
     p.description = log.str();
 }
 
-void literal_grades(const cell_grid& board, int width, int height, candidate_grades& grades) {
+void reference_grades(const cell_grid& board, int width, int height, candidate_grades& grades) {
     owned_board trial_own;
     owned_board trial_opp;
     build_trial_boards(board, width, height, trial_own, trial_opp);
-    scoped_engine_path whole(engine_path::literal);
+    scoped_engine_path whole(engine_path::reference);
     grade_candidates(board, trial_own.grid, trial_opp.grid, width, height, 'X', 'O', grades);
 }
 
@@ -106,10 +106,10 @@ TEST(FastPath, GradesEveryCandidateLikeTheTrialBoards) {
         const int stones = std::uniform_int_distribution<int>(0, width * height / 2)(rng);
         position p(width, height);
         fill_randomly(p, rng, stones);
-        candidate_grades fast, literal;
+        candidate_grades fast, reference;
         grade_candidates_fast(p.board.grid, width, height, 'X', 'O', fast);
-        literal_grades(p.board.grid, width, height, literal);
-        ASSERT_EQ(fast, literal) << p.description;
+        reference_grades(p.board.grid, width, height, reference);
+        ASSERT_EQ(fast, reference) << p.description;
     }
 }
 
@@ -120,10 +120,10 @@ TEST(FastPath, GradesAnUnscannedBoardLikeTheTrialBoards) {
         b.width = width;
         b.height = height;
         build_board(b.grid, width, height);
-        candidate_grades fast, literal;
+        candidate_grades fast, reference;
         grade_candidates_fast(b.grid, width, height, 'X', 'O', fast);
-        literal_grades(b.grid, width, height, literal);
-        EXPECT_EQ(fast, literal) << width << "x" << height;
+        reference_grades(b.grid, width, height, reference);
+        EXPECT_EQ(fast, reference) << width << "x" << height;
         EXPECT_FALSE(fast.attack_squares.empty());
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) EXPECT_TRUE(is_candidate(b.grid, x, y));
@@ -216,7 +216,8 @@ TEST(FastPath, GeneratedSessionsGiveTheSameReplies) {
     std::mt19937 rng(5);
     for (int round = 0; round < 40; ++round) {
         const std::string session = generated_session(rng);
-        ASSERT_EQ(replies_of(session, engine_path::fast), replies_of(session, engine_path::literal))
+        ASSERT_EQ(replies_of(session, engine_path::fast),
+                  replies_of(session, engine_path::reference))
             << session;
     }
 }
@@ -237,7 +238,8 @@ TEST(FastPath, SessionsOnLongBoardsGiveTheSameReplies) {
             s << "TURN " << std::uniform_int_distribution<int>(0, width - 1)(rng) << ","
               << std::uniform_int_distribution<int>(0, height - 1)(rng) << "\n";
         s << "BOARD\n" << width - 1 << "," << height - 1 << ",2\nDONE\nEND\n";
-        EXPECT_EQ(replies_of(s.str(), engine_path::fast), replies_of(s.str(), engine_path::literal))
+        EXPECT_EQ(replies_of(s.str(), engine_path::fast),
+                  replies_of(s.str(), engine_path::reference))
             << size;
     }
 }
@@ -382,7 +384,7 @@ TEST(FastPath, FollowedBoardMatchesAFreshCopy) {
 }
 
 // Long games with position lists and restarts between them, the fast path against the
-// whole-board reference.
+// reference.
 TEST(FastPath, LongGamesWithPositionListsGiveTheSameReplies) {
     std::mt19937 rng(2024);
     for (const int side : {12, 20}) {
@@ -404,7 +406,8 @@ TEST(FastPath, LongGamesWithPositionListsGiveTheSameReplies) {
                   << std::uniform_int_distribution<int>(0, side - 1)(rng) << "\n";
         }
         s << "END\n";
-        EXPECT_EQ(replies_of(s.str(), engine_path::fast), replies_of(s.str(), engine_path::literal))
+        EXPECT_EQ(replies_of(s.str(), engine_path::fast),
+                  replies_of(s.str(), engine_path::reference))
             << side;
     }
 }
@@ -575,7 +578,8 @@ TEST(FastPath, EntriesByTablesMatchTheSidesRead) {
     for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}})
         for (const side_shape& a : shapes)
             for (const side_shape& b : shapes)
-                ASSERT_TRUE(graded_entries(a, b, own, opp) == entries_of(a, b, own, opp).graded &&
+                ASSERT_TRUE(graded_by_sides[side_code(a, own, opp)][side_code(b, own, opp)] ==
+                                entries_of(a, b, own, opp).graded &&
                             immediate_by_sides[side_code(a, own, opp)][side_code(b, own, opp)] ==
                                 entries_of(a, b, own, opp).immediate)
                     << own << " '" << a.neighbour << "' " << a.run << " " << a.end << " / '"
@@ -697,7 +701,8 @@ TEST(FastPath, TurnHeavySessionsGiveTheSameReplies) {
     std::mt19937 rng(31);
     for (int round = 0; round < 12; ++round) {
         const std::string session = turn_heavy_session(rng);
-        ASSERT_EQ(replies_of(session, engine_path::fast), replies_of(session, engine_path::literal))
+        ASSERT_EQ(replies_of(session, engine_path::fast),
+                  replies_of(session, engine_path::reference))
             << session;
     }
 }

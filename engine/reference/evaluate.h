@@ -2,7 +2,7 @@
 // the two trial boards.
 #pragma once
 
-#include "engine/grading.h"
+#include "engine/reference/code_lists.h"
 
 namespace novra {
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "board/cell.h"
-#include "engine/line_tally.h"
+#include "engine/fast/line_reach.h"
+#include "engine/fast/table_grading.h"
 
 namespace novra {
 

@@ -1,4 +1,4 @@
-#include "engine/symbol_board.h"
+#include "engine/fast/symbol_board.h"
 
 namespace novra {
 

@@ -1,4 +1,4 @@
-#include "engine/grade_cache.h"
+#include "engine/fast/kept_trials.h"
 
 #include <algorithm>
 #include <cstdlib>

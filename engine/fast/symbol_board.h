@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/cell.h"
+#include "engine/square.h"
 
 namespace novra {
 
@@ -29,6 +30,11 @@ struct symbol_board {
     char operator[](int at) const { return points[at].symbol; }
     char& operator[](int at) { return points[at].symbol; }
 };
+
+// The square of point `at`.
+inline square square_at(const symbol_board& board, int at) {
+    return {at % board.stride - 1, at / board.stride - 1};
+}
 
 void load_symbols(const Tarvane::cell_grid& grid, int width, int height, symbol_board& board);
 

@@ -10,7 +10,6 @@
 #include "bench/positions.h"
 #include "engine/choose.h"
 #include "engine/fast/ranking.h"
-#include "engine/random.h"
 #include "protocol/reply.h"
 
 namespace novra {
@@ -30,17 +29,19 @@ struct timed_reply {
     double seconds;
 };
 
-timed_reply answer_once(const bench_position& position, engine_path path) {
+// One reply from the engine's generator at its first draw; what the engine keeps from earlier
+// runs serves only its storage, since every run sets up a board of its own.
+timed_reply answer_once(const bench_position& position, engine& player) {
     owned_board board;
     set_up(position, board);
-    board.grid.defer_runs = true;  // as a session's live board does
-    scoped_engine_path scan(path);
+    board.grid.rescan = rescan_mode_of(player.path);  // as a session's live board does
+    board.grid.defer_runs = true;
     std::ostringstream out;
     scoped_reply_stream capture(out);
-    novra::seed_random(1);
+    player.random = feedback_random();
     const auto start = clock_type::now();
     choose_move(board.grid, board.width, board.height, 'X', 'O', position.last_x, position.last_y,
-                path);
+                player);
     const double seconds = seconds_since(start);
     std::string reply = out.str();
     if (!reply.empty() && reply.back() == '\n') reply.pop_back();
@@ -51,9 +52,10 @@ timed_reply answer_once(const bench_position& position, engine_path path) {
 // on large boards to run more than once.
 timed_reply answer(const bench_position& position, engine_path path) {
     const int runs = path == engine_path::fast ? 5 : 1;
-    timed_reply best = answer_once(position, path);
+    engine player(path);
+    timed_reply best = answer_once(position, player);
     for (int i = 1; i < runs; ++i) {
-        const timed_reply again = answer_once(position, path);
+        const timed_reply again = answer_once(position, player);
         if (again.seconds < best.seconds) best.seconds = again.seconds;
     }
     return best;

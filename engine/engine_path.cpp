@@ -7,6 +7,4 @@ Tarvane::rescan_mode rescan_mode_of(engine_path path) {
                                           : Tarvane::rescan_mode::lines_through_square;
 }
 
-scoped_engine_path::scoped_engine_path(engine_path path) : scan_(rescan_mode_of(path)) {}
-
 }  // namespace novra

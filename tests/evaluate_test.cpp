@@ -334,10 +334,10 @@ bool same_when_told_present(const search_counts& counts, unsigned extra) {
                                           present_in(counts.residual, extra >> 11),
                                           present_in(counts.block, extra >> 16)};
     const novra::threat_grades a = grade_counts(counts);
-    const novra::threat_grades b = novra::grade_split_counts(
-        {split.attack[0].data(), split.attack[1].data()},
-        {split.residual[0].data(), split.residual[1].data()},
-        {split.block[0].data(), split.block[1].data()}, present);
+    const novra::threat_grades b =
+        novra::grade_split_counts({split.attack[0].data(), split.attack[1].data()},
+                                  {split.residual[0].data(), split.residual[1].data()},
+                                  {split.block[0].data(), split.block[1].data()}, present);
     return grades{a.attack_code, a.block_code, a.residual_code} ==
            grades{b.attack_code, b.block_code, b.residual_code};
 }

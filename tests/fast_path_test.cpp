@@ -15,7 +15,6 @@
 #include "board/board.h"
 #include "engine/choose.h"
 #include "engine/fast/ranking.h"
-#include "engine/random.h"
 #include "engine/reference/immediate.h"
 #include "engine/reference/rank.h"
 #include "engine/reference/trial_boards.h"
@@ -61,7 +60,6 @@ void reference_grades(const cell_grid& board, int width, int height, candidate_g
     owned_board trial_own;
     owned_board trial_opp;
     build_trial_boards(board, width, height, trial_own, trial_opp);
-    scoped_engine_path whole(engine_path::reference);
     grade_candidates(board, trial_own.grid, trial_opp.grid, width, height, 'X', 'O', grades);
 }
 
@@ -428,7 +426,7 @@ public:
 
     // One step of the manager and the engine's reply; `check` sees the position before it.
     template <typename Check>
-    void step(fast_memory& kept, Check&& check) {
+    void step(engine& player, Check&& check) {
         const int what = pick(0, 99);
         int x = 0, y = 0;
         if (what < 3) {
@@ -451,7 +449,7 @@ public:
             place(x, y, 'O', false);
         }
         check(board_);
-        choose_move_fast(board_.grid, side_, side_, 'X', 'O', x, y, kept);
+        choose_move_fast(board_.grid, side_, side_, 'X', 'O', x, y, player.kept, player.random);
         if (stones_ > side_ * side_ * 2 / 3)
             new_board(board_.grid, board_.width, board_.height, side_, side_);
     }
@@ -510,15 +508,15 @@ private:
 TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     std::ostringstream sink;
     scoped_reply_stream quiet(sink);
-    novra::seed_random(1);  // the engine's replies shape the games, whatever ran before
+    engine player;  // plays the three games, its generator running on from one to the next
+    const fast_memory& kept = player.kept;
     int compared = 0, reused = 0, fallbacks = 0;
     for (const int side : {15, 20, 40}) {
-        fast_memory kept;
         turn_game game(side, 7u + side);
         for (int move = 0; move < 1500; ++move) {
             candidate_grades fresh;
             bool ranked = false;
-            game.step(kept, [&](const owned_board& b) {
+            game.step(player, [&](const owned_board& b) {
                 ranked = immediate_squares_fast(b.grid, side, side, 'X', 'O').empty();
                 if (ranked) grade_candidates_fast(b.grid, side, side, 'X', 'O', fresh);
             });
@@ -612,13 +610,14 @@ TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePass) {
     scoped_reply_stream quiet(sink);
     int compared = 0, by_stones = 0;
     for (const int side : {15, 20, 40}) {
-        fast_memory kept;
+        engine player;
+        const fast_memory& kept = player.kept;
         followed_board live;
         position_entries followed;
         turn_game game(side, 5u + side);
         for (int move = 0; move < 1500; ++move) {
             const cell_grid* grid = nullptr;
-            game.step(kept, [&](const owned_board& b) {
+            game.step(player, [&](const owned_board& b) {
                 grid = &b.grid;
                 // Before the reply too, so that the entries follow one stone as well as two.
                 if (follow_position(b.grid, side, side, 'X', 'O', live, followed)) ++by_stones;
@@ -646,12 +645,11 @@ TEST(FastPath, KeptTrialsGiveTheSameReplies) {
         for (const bool keep : {true, false}) {
             std::ostringstream out;
             scoped_reply_stream replies(out);
-            seed_random(1);
-            fast_memory kept;
+            engine player;
             turn_game game(side, 99u + side);
             for (int move = 0; move < 800; ++move)
-                game.step(kept, [&](const owned_board&) {
-                    if (!keep) forget_grades(kept.cache);
+                game.step(player, [&](const owned_board&) {
+                    if (!keep) forget_grades(player.kept.cache);
                 });
             transcripts[keep ? 0 : 1] = out.str();
         }

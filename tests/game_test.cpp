@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/random.h"
 #include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
 
@@ -195,7 +194,6 @@ int play(const game_plan& plan) {
     referee ref(plan, out);
     lines_on_demand input([&] { return ref.next_line(); });
     std::istream in(&input);
-    novra::seed_random(1);
     EXPECT_EQ(novra::run_session(in, out, plan.path), 0);
     ref.finish();
     return ref.free_squares();

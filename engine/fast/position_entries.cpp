@@ -142,10 +142,9 @@ void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& 
 
 bool follow_position(const cell_grid& board, int width, int height, char own, char opp,
                      followed_board& live, position_entries& entries) {
-    const bool found_here = entries.found_on == &live && live.grid == &board &&
-                            entries.build_stamp == live.build_stamp &&
-                            entries.change_count == live.change_count && entries.own == own &&
-                            entries.opp == opp;
+    const bool found_here =
+        entries.found_on == &live && live.grid == &board && entries.build == live.build &&
+        entries.change_count == live.change_count && entries.own == own && entries.opp == opp;
     const std::uint64_t since = live.change_count;
     const bool followed = follow_board(board, width, height, live);
     const bool by_stones = found_here && followed && !board.has_unscanned &&
@@ -161,7 +160,7 @@ bool follow_position(const cell_grid& board, int width, int height, char own, ch
         find_entries(live.symbols, own, opp, entries);
     }
     entries.found_on = &live;
-    entries.build_stamp = live.build_stamp;
+    entries.build = live.build;
     entries.change_count = live.change_count;
     return by_stones;
 }

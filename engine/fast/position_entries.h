@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/fast/side_codes.h"
@@ -30,7 +29,7 @@ struct position_entries {
     // The copy of a live board these entries were found on, and the state it had then; null
     // when they were found on anything else.
     const followed_board* found_on = nullptr;
-    std::uint64_t build_stamp = 0;
+    Tarvane::build_token build;
     std::uint64_t change_count = 0;
     char own = 0;
     char opp = 0;

@@ -46,7 +46,7 @@ void put_stone(symbol_board& board, int at, char stone);
 // changes than the board remembers) takes a fresh copy.
 struct followed_board {
     const Tarvane::cell_grid* grid = nullptr;
-    std::uint64_t build_stamp = 0;
+    Tarvane::build_token build;
     std::uint64_t change_count = 0;
     symbol_board symbols;
 };

@@ -42,7 +42,7 @@ using build_token = std::shared_ptr<const char>;
 // The slots of one board. It holds addresses only: whoever builds a board destroys its cells.
 // Every cell built into the grid marks it as holding unscanned cells; a whole rescan clears
 // the mark. While it is set, set_symbol rescans the whole board, so that cells built since the
-// last whole rescan keep their zero runs until then, exactly as a whole-board design has them.
+// last whole rescan keep their zero runs until then, exactly as the reference design has them.
 struct cell_grid {
     std::array<cell*, grid_slots> slots{};
     bool has_unscanned = false;

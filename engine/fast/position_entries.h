@@ -50,7 +50,7 @@ void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& 
 bool follow_position(const cell_grid& board, int width, int height, char own, char opp,
                      followed_board& live, position_entries& entries);
 
-// The entries of the first immediate search that has any, in the whole-board scan's order.
+// The entries of the first immediate search that has any, in the order of the reference's scan.
 square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries);
 
 }  // namespace novra

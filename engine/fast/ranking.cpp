@@ -75,12 +75,6 @@ square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
     return best_squares;
 }
 
-square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
-                                 const position_entries& entries, char own, char opp) {
-    candidate_grades grades;
-    return rank_candidates_fast(board, symbols, entries, own, opp, grades);
-}
-
 square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
                                    const position_entries& entries, char own, char opp) {
     if (board.has_unscanned) return immediate_squares_on_cells(board, symbols, entries, own, opp);

@@ -1,7 +1,7 @@
-// Fast path: the move choice without whole-board work per candidate. The same immediate squares
-// and the same grades as the whole-board searches and the trial boards give, read from a flat
-// copy of the live symbols: the entries of the position give the immediate squares, and the
-// trial grader grades every candidate from them.
+// Fast path: the move choice without work over the whole board per candidate. The same
+// immediate squares and the same grades as the reference's searches and trial boards give,
+// read from a flat copy of the live symbols: the entries of the position give the immediate
+// squares, and the trial grader grades every candidate from them.
 #pragma once
 
 #include "engine/candidates.h"
@@ -26,11 +26,9 @@ void grade_candidates_fast(const cell_grid& board, int width, int height, char o
 square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
                                  const position_entries& entries, char own, char opp,
                                  candidate_grades& grades, grade_cache* cache = nullptr);
-square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
-                                 const position_entries& entries, char own, char opp);
 
 // The first immediate search that lists a square; same entries in the same order as the
-// whole-board scan of the live board.
+// reference's scan of the live board.
 square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
                                    const position_entries& entries, char own, char opp);
 square_list immediate_squares_fast(const cell_grid& board, int width, int height, char own,

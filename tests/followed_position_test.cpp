@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -51,6 +52,32 @@ TEST(FastPath, FollowedBoardMatchesAFreshCopy) {
         }
     }
     EXPECT_GT(followed, 300);  // most steps are followed stone by stone, not copied
+}
+
+// A board built where another stood, to the same size and the same number of changes, is
+// another board to the copy that followed the first: it is copied afresh, not followed.
+TEST(FastPath, FollowedBoardTellsABoardBuiltInThePlaceOfAnother) {
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    followed_board copy;
+    std::optional<owned_board> live;
+    const cell_grid* place = nullptr;
+    for (const square stone : {square{3, 3}, square{10, 10}}) {
+        live.emplace();
+        live->width = live->height = 15;
+        build_board(live->grid, 15, 15);
+        rescan_board(live->grid, 15, 15);
+        place_stone(live->grid, 15, 15, stone.x, stone.y, 'X', false, false);
+        if (place != nullptr) {
+            ASSERT_EQ(&live->grid, place);
+            EXPECT_FALSE(follow_board(live->grid, 15, 15, copy));
+        } else {
+            follow_board(live->grid, 15, 15, copy);
+        }
+        place = &live->grid;
+    }
+    EXPECT_EQ(copy.symbols[copy.symbols.index(10, 10)], 'X');
+    EXPECT_EQ(copy.symbols[copy.symbols.index(3, 3)], ' ');
 }
 
 bool same_entries(const position_entries& a, const position_entries& b) {

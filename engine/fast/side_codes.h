@@ -3,7 +3,8 @@
 // along k: the stones touching Q and at most two squares beyond them. So the entries a trial
 // stone changes all lie on the four lines through it, a few squares from it, and can be
 // recounted without any rescan. The entries of one (square, axis) for all the searches at once
-// are a few bits: which searches match, one-sided or two-sided.
+// are a few bits: which searches match, one-sided or two-sided. Each side of a square is coded
+// as one small number, and tables made once give the entries of every pair of side codes.
 #pragma once
 
 #include <array>

@@ -170,7 +170,7 @@ cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)
     grid.runs_pending = grid.whole_pending = false;
     grid.pending_slots.clear();
     // A rebuilt board is another board to whoever followed the old one, even at this address.
-    grid.build.reset();
+    if (grid.build) grid.build.reset();
 }
 
 bool is_sentinel(const cell& c) { return &c == &outside_cell || &c == &missing_cell; }

@@ -9,8 +9,7 @@
 
 #include "bench/positions.h"
 #include "engine/choose.h"
-#include "engine/fast_rank.h"
-#include "engine/random.h"
+#include "engine/fast/ranking.h"
 #include "protocol/reply.h"
 
 namespace novra {
@@ -30,30 +29,33 @@ struct timed_reply {
     double seconds;
 };
 
-timed_reply answer_once(const bench_position& position, engine_path path) {
+// One reply from the engine's generator at its first draw; what the engine keeps from earlier
+// runs serves only its storage, since every run sets up a board of its own.
+timed_reply answer_once(const bench_position& position, engine& player) {
     owned_board board;
     set_up(position, board);
-    board.grid.defer_runs = true;  // as a session's live board does
-    scoped_engine_path scan(path);
+    board.grid.rescan = rescan_mode_of(player.path);  // as a session's live board does
+    board.grid.defer_runs = true;
     std::ostringstream out;
     scoped_reply_stream capture(out);
-    novra::seed_random(1);
+    player.random = feedback_random();
     const auto start = clock_type::now();
     choose_move(board.grid, board.width, board.height, 'X', 'O', position.last_x, position.last_y,
-                path);
+                player);
     const double seconds = seconds_since(start);
     std::string reply = out.str();
     if (!reply.empty() && reply.back() == '\n') reply.pop_back();
     return {reply.empty() ? "(none)" : reply, seconds};
 }
 
-// The best of a few runs, so that a cold cache does not count; the literal path is too slow
+// The best of a few runs, so that a cold cache does not count; the reference is too slow
 // on large boards to run more than once.
 timed_reply answer(const bench_position& position, engine_path path) {
     const int runs = path == engine_path::fast ? 5 : 1;
-    timed_reply best = answer_once(position, path);
+    engine player(path);
+    timed_reply best = answer_once(position, player);
     for (int i = 1; i < runs; ++i) {
-        const timed_reply again = answer_once(position, path);
+        const timed_reply again = answer_once(position, player);
         if (again.seconds < best.seconds) best.seconds = again.seconds;
     }
     return best;
@@ -136,28 +138,28 @@ void bench_board_list() {
 
 int run_bench(int argc, char** argv) {
     const bool full = argc >= 1 && std::strcmp(argv[0], "full") == 0;
-    std::printf("%-18s %6s %9s %9s %12s %12s %9s %11s\n", "position", "stones", "fast", "literal",
-                "fast s", "literal s", "ratio", "us/cand");
+    std::printf("%-18s %6s %9s %9s %12s %12s %9s %11s\n", "position", "stones", "fast", "reference",
+                "fast s", "reference s", "ratio", "us/cand");
     double fast_total = 0;
-    double literal_total = 0;
+    double reference_total = 0;
     int disagreements = 0;
     for (const bench_position& position : bench_positions(full)) {
         const timed_reply fast = answer(position, engine_path::fast);
-        const timed_reply literal = answer(position, engine_path::literal);
+        const timed_reply reference = answer(position, engine_path::reference);
         int candidates = 0;
         const double per_candidate = seconds_per_candidate(position, candidates);
         fast_total += fast.seconds;
-        literal_total += literal.seconds;
-        const bool same = fast.reply == literal.reply;
+        reference_total += reference.seconds;
+        const bool same = fast.reply == reference.reply;
         if (!same) ++disagreements;
         std::printf("%-18s %6zu %9s %9s %12.6f %12.6f %8.0fx %11.3f%s\n", position.name.c_str(),
-                    position.stones.size(), fast.reply.c_str(), literal.reply.c_str(), fast.seconds,
-                    literal.seconds, literal.seconds / fast.seconds, per_candidate * 1e6,
-                    same ? "" : "  DISAGREE");
+                    position.stones.size(), fast.reply.c_str(), reference.reply.c_str(),
+                    fast.seconds, reference.seconds, reference.seconds / fast.seconds,
+                    per_candidate * 1e6, same ? "" : "  DISAGREE");
         std::fflush(stdout);
     }
     std::printf("%-18s %6s %9s %9s %12.6f %12.6f %8.0fx\n", "total", "", "", "", fast_total,
-                literal_total, literal_total / fast_total);
+                reference_total, reference_total / fast_total);
     if (!full) {  // the reference takes minutes here: the fast path alone
         const bench_position crowded = crowded_100x100();
         const timed_reply fast = answer(crowded, engine_path::fast);

@@ -1,4 +1,4 @@
-// `pbrain-novra bench`: fixed positions answered by the fast and the literal path.
+// `pbrain-novra bench`: fixed positions answered by the fast path and by the reference.
 #pragma once
 
 namespace novra {

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/positions.h"
-#include "engine/fast_rank.h"
+#include "engine/fast/ranking.h"
 #include "engine/tables.h"
 
 namespace {
@@ -32,7 +32,7 @@ void stone_placed(benchmark::State& state, rescan_mode mode) {
     set_up(position_named(sizes[state.range(0)]), board);
     const square s = first_candidate(board);
     cell& c = *board.grid[slot_of(s.x, s.y)];
-    scoped_rescan_mode scan(mode);
+    board.grid.rescan = mode;
     for (auto _ : state) {
         c.set_symbol('X');
         c.set_symbol(' ');

@@ -5,8 +5,7 @@
 #include <sstream>
 
 #include "engine/choose.h"
-#include "engine/fast_rank.h"
-#include "engine/random.h"
+#include "engine/fast/ranking.h"
 #include "engine/tables.h"
 #include "protocol/reply.h"
 
@@ -59,7 +58,8 @@ bench_position self_play(const std::string& name, int side, int plies, unsigned 
     set_up(position, board);
     std::ostringstream sink;
     scoped_reply_stream quiet(sink);
-    novra::seed_random(seed);
+    engine player;  // plays both sides
+    player.random.seed_with(seed);
     int last_x = side / 2, last_y = side / 2;
     place_stone(board.grid, side, side, last_x, last_y, 'O', false, false);
     for (int ply = 1; ply < plies * 4; ++ply) {
@@ -72,7 +72,7 @@ bench_position self_play(const std::string& name, int side, int plies, unsigned 
         std::ostringstream reply;
         {
             scoped_reply_stream capture(reply);
-            choose_move(board.grid, side, side, own, opp, last_x, last_y);
+            choose_move(board.grid, side, side, own, opp, last_x, last_y, player);
         }
         char comma = 0;
         std::istringstream(reply.str()) >> last_x >> comma >> last_y;

@@ -12,12 +12,6 @@ constexpr int direction_dy[direction_count] = {-1, -1, -1, 0, +1, +1, +1, 0};
 
 bool is_direction(int d) { return static_cast<unsigned>(d) < direction_count; }
 
-rescan_mode current_mode = rescan_mode::lines_through_square;
-
-// Every build of a board takes a stamp no earlier build had, so that a copy of a position can
-// tell a rebuilt board from the one it copied, even at the same address.
-std::uint64_t last_build_stamp = 0;
-
 bool outside(const cell& c) { return c.x < 0 || c.x >= c.width || c.y < 0 || c.y >= c.height; }
 
 // The cells of one line through a square, in the order of direction k, up to the edge or a
@@ -175,7 +169,8 @@ cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)
     // Whatever waited belongs to the board this cell replaces.
     grid.runs_pending = grid.whole_pending = false;
     grid.pending_slots.clear();
-    grid.build_stamp = ++last_build_stamp;
+    // A rebuilt board is another board to whoever followed the old one, even at this address.
+    if (grid.build) grid.build.reset();
 }
 
 bool is_sentinel(const cell& c) { return &c == &outside_cell || &c == &missing_cell; }
@@ -240,7 +235,7 @@ void rescan_board_by_lines(cell_grid& grid, int width, int height) {
 }
 
 void refresh_board(cell_grid& grid, int width, int height) {
-    if (current_mode == rescan_mode::whole_board)
+    if (grid.rescan == rescan_mode::whole_board)
         rescan_board(grid, width, height);
     else
         rescan_board_by_lines(grid, width, height);
@@ -259,7 +254,7 @@ void bring_runs_up_to_date(const cell_grid& grid) {
 void cell::set_symbol(char c) {
     symbol = c;
     note_change(*grid, slot_of(x, y));
-    if (current_mode == rescan_mode::whole_board) {
+    if (grid->rescan == rescan_mode::whole_board) {
         refresh_board(*grid, width, height);
     } else if (grid->defer_runs) {
         defer_rescan(*this);
@@ -271,12 +266,9 @@ void cell::set_symbol(char c) {
     }
 }
 
-rescan_mode active_rescan_mode() { return current_mode; }
-
-scoped_rescan_mode::scoped_rescan_mode(rescan_mode mode) : previous_(current_mode) {
-    current_mode = mode;
+const build_token& build_of(const cell_grid& grid) {
+    if (!grid.build) grid.build = std::make_shared<const char>('\0');
+    return grid.build;
 }
-
-scoped_rescan_mode::~scoped_rescan_mode() { current_mode = previous_; }
 
 }  // namespace Tarvane

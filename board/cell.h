@@ -1,11 +1,12 @@
 // The board library: cells that know the runs around them, the grid that holds them,
 // the two sentinels and the error record for impossible coordinates.
-// Its own namespace, Tarvane, keeps it apart from the engine: it knows symbols, not players.
+// It knows symbols, not players: which symbol is whose is the engine's business.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 namespace Tarvane {
@@ -29,13 +30,23 @@ class cell;
 // How many of the latest changes a grid remembers by square (see cell_grid::recent_changes).
 constexpr int remembered_changes = 4;
 
+// How set_symbol brings run data up to date. Both give the same run data; rescanning the whole
+// board is the reference the incremental form is checked against.
+enum class rescan_mode { lines_through_square, whole_board };
+
+// Names one build of one grid for whoever follows the grid from outside (see build_of). While
+// a follower keeps the token, no other build of any grid can be given the same one, even at the
+// same address.
+using build_token = std::shared_ptr<const char>;
+
 // The slots of one board. It holds addresses only: whoever builds a board destroys its cells.
 // Every cell built into the grid marks it as holding unscanned cells; a whole rescan clears
 // the mark. While it is set, set_symbol rescans the whole board, so that cells built since the
-// last whole rescan keep their zero runs until then, exactly as a whole-board design has them.
+// last whole rescan keep their zero runs until then, exactly as the reference design has them.
 struct cell_grid {
     std::array<cell*, grid_slots> slots{};
     bool has_unscanned = false;
+    rescan_mode rescan = rescan_mode::lines_through_square;  // chosen by the grid's owner
 
     // Set by an owner whose every reader of run data calls bring_runs_up_to_date first (the
     // engine's readers all do). set_symbol then only notes the square, and the lines through
@@ -48,10 +59,11 @@ struct cell_grid {
     int pending_width = 0;
     int pending_height = 0;
 
-    // What changed, for copies of the position that follow it stone by stone: a stamp that no
-    // other build of any grid shares, the number of set_symbol calls since the program began,
-    // and the slots of the latest of them (change n in recent_changes[n % remembered_changes]).
-    std::uint64_t build_stamp = 0;
+    // What changed, for copies of the position that follow it stone by stone: the token of the
+    // current build (made on demand by build_of, dropped by every cell built into the grid),
+    // the number of set_symbol calls on the grid since it was made, and the slots of the latest
+    // of them (change n in recent_changes[n % remembered_changes]).
+    mutable build_token build;
     std::uint64_t change_count = 0;
     std::array<int, remembered_changes> recent_changes{};
 
@@ -115,7 +127,7 @@ void rescan_board(cell_grid& grid, int width, int height);
 // The same run data line by line, in one pass along each line of each axis.
 void rescan_board_by_lines(cell_grid& grid, int width, int height);
 
-// Brings every cell of the board up to date the way the active rescan mode does.
+// Brings every cell of the board up to date the way the grid's rescan mode does.
 void refresh_board(cell_grid& grid, int width, int height);
 
 // Rescans the lines that deferred changes left waiting (cell_grid::defer_runs); afterwards
@@ -123,21 +135,7 @@ void refresh_board(cell_grid& grid, int width, int height);
 // Every reader of run data on a grid that defers calls it first.
 void bring_runs_up_to_date(const cell_grid& grid);
 
-// How set_symbol brings run data up to date. Both give the same run data; the whole-board
-// form is the reference the incremental one is checked against.
-enum class rescan_mode { lines_through_square, whole_board };
-
-rescan_mode active_rescan_mode();
-
-class scoped_rescan_mode {
-public:
-    explicit scoped_rescan_mode(rescan_mode mode);
-    ~scoped_rescan_mode();
-    scoped_rescan_mode(const scoped_rescan_mode&) = delete;
-    scoped_rescan_mode& operator=(const scoped_rescan_mode&) = delete;
-
-private:
-    rescan_mode previous_;
-};
+// The token of the grid's current build, made when first asked for after the build.
+const build_token& build_of(const cell_grid& grid);
 
 }  // namespace Tarvane

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/grading.h"
 #include "engine/pattern.h"
+#include "engine/threat_grades.h"
 
 namespace novra {
 
@@ -26,8 +26,9 @@ struct candidate_grades {
     }
 };
 
-// Reads the live cell's stored runs as they stand: a stone one step away, or an empty
-// neighbour with a short run (zero in cells never scanned) and a square beyond on the board.
+// Reads the live cell's stored runs, brought up to date first on a board that defers them: a
+// stone one step away, or an empty neighbour with a short run (zero in cells never scanned)
+// and a square beyond on the board.
 bool is_candidate(const cell_grid& board, int x, int y);
 
 // The two selection passes: the best attack codes, unless a block code beats them; then the

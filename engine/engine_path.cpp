@@ -3,10 +3,8 @@
 namespace novra {
 
 Tarvane::rescan_mode rescan_mode_of(engine_path path) {
-    return path == engine_path::literal ? Tarvane::rescan_mode::whole_board
-                                        : Tarvane::rescan_mode::lines_through_square;
+    return path == engine_path::reference ? Tarvane::rescan_mode::whole_board
+                                          : Tarvane::rescan_mode::lines_through_square;
 }
-
-scoped_engine_path::scoped_engine_path(engine_path path) : scan_(rescan_mode_of(path)) {}
 
 }  // namespace novra

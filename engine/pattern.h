@@ -6,6 +6,7 @@
 
 #include "board/cell.h"
 #include "engine/line_levels.h"
+#include "engine/square.h"
 
 namespace novra {
 
@@ -19,15 +20,6 @@ struct pattern_spec {
     int check_level;  // line_check level, 0..5
     int check_all;    // 1: any level up to check_level; 0: check_level alone
 };
-
-struct square {
-    int x;
-    int y;
-    friend bool operator==(square a, square b) { return a.x == b.x && a.y == b.y; }
-    friend bool operator!=(square a, square b) { return !(a == b); }
-};
-
-using square_list = std::vector<square>;
 
 // One entry per matching (square, axis), squares with y outer and x inner, axes 0..3.
 // both_sides is emptied, then gets 1 for an entry whose square touches runs on both sides.

@@ -30,14 +30,4 @@ int feedback_random::next() {
     return static_cast<int>(sum >> 1);
 }
 
-namespace {
-feedback_random& engine_random() {
-    static feedback_random generator;
-    return generator;
-}
-}  // namespace
-
-int next_random() { return engine_random().next(); }
-void seed_random(unsigned seed) { engine_random().seed_with(seed); }
-
 }  // namespace novra

@@ -1,6 +1,7 @@
 // The engine's random generator. It yields exactly the sequence of the GNU C library's rand()
 // (the additive feedback generator behind random(), seed 1 until seeded), so that one position
-// gets one reply on every platform, whatever C library the build links.
+// gets one reply on every platform, whatever C library the build links. Each engine owns one
+// (engine/engine.h), which starts at the sequence's first draw.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +24,5 @@ private:
     int front_ = separation;
     int rear_ = 0;
 };
-
-// The generator behind every random pick of the engine, in its unseeded start state when the
-// process begins.
-int next_random();
-// Restarts the engine's sequence as srand(seed) would; for tests, the bench and the fuzzer,
-// which replay sessions from a fresh start inside one process.
-void seed_random(unsigned seed);
 
 }  // namespace novra

@@ -128,11 +128,4 @@ void split_command(std::string_view line, command_words& words) {
         try_word_number(line, words) || try_word(line, words);
 }
 
-bool read_command(std::istream& in, command_words& words) {
-    std::string line;
-    if (!read_line(in, line)) return false;
-    split_command(line, words);
-    return true;
-}
-
 }  // namespace novra

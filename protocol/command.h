@@ -26,7 +26,4 @@ bool read_line(std::istream& in, std::string& line);
 // it converts before it fails. Words are kept whole; numbers saturate at the int range.
 void split_command(std::string_view line, command_words& words);
 
-// read_line then split_command; false at the end of the input.
-bool read_command(std::istream& in, command_words& words);
-
 }  // namespace novra

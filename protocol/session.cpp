@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/choose.h"
 #include "protocol/reply.h"
 
 namespace novra {
@@ -27,7 +28,8 @@ char position_symbol(int owner) {
 
 }  // namespace
 
-session::session(engine_path path) : path_(path), scan_(path) {
+session::session(engine_path path) : player_(path) {
+    live_.grid.rescan = rescan_mode_of(path);  // the rescan the path's design has
     live_.width = start_up_side;
     live_.height = start_up_side;
     build_board(live_.grid, live_.width, live_.height);
@@ -84,7 +86,7 @@ void session::begin() {
 void session::turn() {
     const int x = words_.numbers[0], y = words_.numbers[1];
     place_stone(live_.grid, live_.width, live_.height, x, y, opp, false, true);
-    choose_move(live_.grid, live_.width, live_.height, own, opp, x, y, path_);
+    choose_move(live_.grid, live_.width, live_.height, own, opp, x, y, player_);
 }
 
 // Clears the board; the position's lines follow up to DONE.
@@ -103,7 +105,7 @@ void session::position_line() {
         place_stone(live_.grid, live_.width, live_.height, n[0], n[1], symbol, false, true);
     if (words_.first_word != "DONE") return;
     in_position_list_ = false;
-    choose_move(live_.grid, live_.width, live_.height, own, opp, n[0], n[1], path_);
+    choose_move(live_.grid, live_.width, live_.height, own, opp, n[0], n[1], player_);
 }
 
 void session::unknown() {

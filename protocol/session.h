@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "engine/choose.h"
+#include "engine/engine.h"
 #include "engine/engine_path.h"
 #include "protocol/command.h"
 
@@ -16,8 +16,9 @@ namespace novra {
 inline constexpr std::string_view identity_line =
     R"(name="NOVRA", author="Velkor", version="1.12", country="International", email="novra@example.org")";
 
-// The live board and what the loop needs between two lines. Replies go to the reply stream in
-// force when a line is taken.
+// The live board, the engine that plays on it and what the loop needs between two lines. Two
+// sessions share nothing but the reply stream: replies go to the one in force when a line is
+// taken.
 class session {
 public:
     explicit session(engine_path path = engine_path::fast);
@@ -42,8 +43,7 @@ private:
     void position_line();
     void unknown();
 
-    engine_path path_;
-    scoped_engine_path scan_;
+    engine player_;
     Tarvane::owned_board live_;
     command_words words_;
     bool in_position_list_ = false;

@@ -71,10 +71,10 @@ run run_of_picture(const std::string& picture, int d, laid_by how) {
         return runs_of(*first, d);
     };
     if (how == laid_by::constructor) return first_runs(picture_board(rows, drawn_by::constructor));
-    scoped_rescan_mode mode(how == laid_by::incremental_set_symbol
-                                ? rescan_mode::lines_through_square
-                                : rescan_mode::whole_board);
-    return first_runs(picture_board(rows, drawn_by::set_symbol));
+    return first_runs(picture_board(rows, drawn_by::set_symbol,
+                                    how == laid_by::incremental_set_symbol
+                                        ? rescan_mode::lines_through_square
+                                        : rescan_mode::whole_board));
 }
 
 struct picture_case {
@@ -209,7 +209,6 @@ TEST(CellRuns, MissingSlotBlocksLikeTheEdge) {
 // A stone put down and taken back leaves every cell of the board as it was.
 TEST(CellRuns, SetAndTakeBackRestoresEveryCell) {
     for (rescan_mode mode : {rescan_mode::lines_through_square, rescan_mode::whole_board}) {
-        scoped_rescan_mode scoped(mode);
         picture_board board(
             {
                 "__X_____O___",
@@ -223,6 +222,7 @@ TEST(CellRuns, SetAndTakeBackRestoresEveryCell) {
                 "___O________",
             },
             drawn_by::constructor);
+        board.grid.rescan = mode;
         const std::vector<cell_runs> before = snapshot(board);
         for (int y = 0; y < board.height; ++y)
             for (int x = 0; x < board.width; ++x) {
@@ -247,7 +247,6 @@ bool on_lines_through(int x, int y, int qx, int qy) {
 // A change touches only the row, column and two diagonals through its square.
 TEST(CellRuns, CellsOffTheFourLinesKeepTheirRuns) {
     for (rescan_mode mode : {rescan_mode::lines_through_square, rescan_mode::whole_board}) {
-        scoped_rescan_mode scoped(mode);
         picture_board board(
             {
                 "__X______",
@@ -259,6 +258,7 @@ TEST(CellRuns, CellsOffTheFourLinesKeepTheirRuns) {
                 "__#____X_",
             },
             drawn_by::constructor);
+        board.grid.rescan = mode;
         for (int qy = 0; qy < board.height; ++qy)
             for (int qx = 0; qx < board.width; ++qx) {
                 cell& q = at(board, qx, qy);
@@ -286,7 +286,7 @@ TEST(CellRuns, CellsOffTheFourLinesKeepTheirRuns) {
 // board's shape, its holes and the sequence of changes (stones of every symbol, overwrites and
 // removals).
 TEST(CellRuns, IncrementalSetSymbolMatchesWholeBoardScan) {
-    ASSERT_EQ(active_rescan_mode(), rescan_mode::lines_through_square);
+    ASSERT_EQ(cell_grid().rescan, rescan_mode::lines_through_square);
     std::mt19937 random(20240611);
     auto uniform = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);

@@ -19,24 +19,22 @@ namespace {
 
 using novra::engine_path;
 
-constexpr engine_path both_paths[] = {engine_path::fast, engine_path::literal};
+constexpr engine_path both_paths[] = {engine_path::fast, engine_path::reference};
 
-const char* name_of(engine_path path) { return path == engine_path::fast ? "fast" : "literal"; }
+const char* name_of(engine_path path) { return path == engine_path::fast ? "fast" : "reference"; }
 
 std::string reply_line(square s) { return std::to_string(s.x) + "," + std::to_string(s.y) + "\n"; }
 
-// What choose_move writes for the position, on a board of its own; checks that the board
-// changed by exactly the stone the reply names, or not at all without a reply.
-std::string reply_to(const std::vector<std::string>& rows, square last, engine_path path,
-                     unsigned seed = 1) {
+// What the engine's choose_move writes for the position, on a board of its own; checks that
+// the board changed by exactly the stone the reply names, or not at all without a reply.
+std::string reply_with(const std::vector<std::string>& rows, square last, novra::engine& player) {
     picture_board board(rows);
+    board.grid.rescan = novra::rescan_mode_of(player.path);  // as a session runs the path
     const std::vector<std::string> before = rows_of(board);
     std::ostringstream out;
     {
         novra::scoped_reply_stream replies(out);
-        novra::scoped_engine_path rescans(path);  // as a session runs the path
-        novra::seed_random(seed);
-        novra::choose_move(board.grid, board.width, board.height, 'X', 'O', last.x, last.y, path);
+        novra::choose_move(board.grid, board.width, board.height, 'X', 'O', last.x, last.y, player);
     }
     std::vector<std::string> expected = before;
     square played{};
@@ -55,6 +53,14 @@ std::string reply_to(const std::vector<std::string>& rows, square last, engine_p
     }
     EXPECT_EQ(rows_of(board), expected);
     return out.str();
+}
+
+// The same from a fresh engine of the path whose generator starts as srand(seed) would.
+std::string reply_to(const std::vector<std::string>& rows, square last, engine_path path,
+                     unsigned seed = 1) {
+    novra::engine player(path);
+    player.random.seed_with(seed);
+    return reply_with(rows, last, player);
 }
 
 struct forced_case {
@@ -182,8 +188,8 @@ TEST(ChooseMove, PlaysEntryRandModNOfTheDecidingList) {
             for (unsigned seed = 1; seed <= 12; ++seed) {
                 SCOPED_TRACE(testing::Message()
                              << c.what << ", " << name_of(path) << " path, seed " << seed);
-                novra::seed_random(seed);
-                const square expected = c.entries[novra::next_random() % c.entries.size()];
+                novra::feedback_random draw(seed);
+                const square expected = c.entries[draw.next() % c.entries.size()];
                 EXPECT_EQ(reply_to(c.rows, {0, 0}, path, seed), reply_line(expected));
             }
 }
@@ -191,14 +197,16 @@ TEST(ChooseMove, PlaysEntryRandModNOfTheDecidingList) {
 // The random value that follows a reply: a reply drawn from a list takes one, the fallback
 // none.
 int rand_after_reply(const std::vector<std::string>& rows, engine_path path) {
-    reply_to(rows, {4, 0}, path, 7);
-    return novra::next_random();
+    novra::engine player(path);
+    player.random.seed_with(7);
+    reply_with(rows, {4, 0}, player);
+    return player.random.next();
 }
 
 int rand_after_draws(int draws) {
-    novra::seed_random(7);
-    for (int i = 0; i < draws; ++i) novra::next_random();
-    return novra::next_random();
+    novra::feedback_random random(7);
+    for (int i = 0; i < draws; ++i) random.next();
+    return random.next();
 }
 
 TEST(ChooseMove, AReplyFromAListTakesOneRandomValueAndTheFallbackNone) {
@@ -221,9 +229,9 @@ TEST(PlayRandomSquare, DrawsAgainWhileTheSquareIsTaken) {
         picture_board board({"XO...", ".....", ".....", ".....", "....."});
         std::ostringstream out;
         novra::scoped_reply_stream replies(out);
-        novra::seed_random(seed);
+        novra::feedback_random random(seed);
         novra::play_random_square(board.grid, board.width, board.height, 'X',
-                                  {{0, 0}, {1, 0}, {0, 0}, {2, 0}});
+                                  {{0, 0}, {1, 0}, {0, 0}, {2, 0}}, random);
         EXPECT_EQ(out.str(), "2,0\n") << "seed " << seed;
         EXPECT_EQ(symbol_at(board, {2, 0}), 'X');
     }
@@ -232,7 +240,6 @@ TEST(PlayRandomSquare, DrawsAgainWhileTheSquareIsTaken) {
 std::string session_output(const std::string& input, engine_path path) {
     std::istringstream in(input);
     std::ostringstream out;
-    novra::seed_random(1);
     EXPECT_EQ(novra::run_session(in, out, path), 0);
     return out.str();
 }
@@ -248,7 +255,7 @@ TEST(ChooseMove, TheSameCommandsGiveTheSameRepliesOnEitherPath) {
         "END\n";
     const std::string fast = session_output(input, engine_path::fast);
     EXPECT_EQ(session_output(input, engine_path::fast), fast);
-    EXPECT_EQ(session_output(input, engine_path::literal), fast);
+    EXPECT_EQ(session_output(input, engine_path::reference), fast);
     // Every request got a move.
     std::istringstream lines(fast);
     std::string line;

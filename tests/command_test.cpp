@@ -27,6 +27,15 @@ struct split_case {
 
 std::string word_of(char c, std::size_t n) { return std::string(n, c); }
 
+// A line read and split as the command loop does it, one after the other; false at the end of
+// the input.
+bool read_command(std::istream& in, command_words& words) {
+    std::string line;
+    if (!novra::read_line(in, line)) return false;
+    novra::split_command(line, words);
+    return true;
+}
+
 const std::string long_word = word_of('w', 60);
 const std::string longer_word = word_of('v', 120);
 
@@ -209,23 +218,23 @@ TEST(ReadCommand, ALongLineIsOneCommand) {
     const std::string line = "INFO" + std::string(145, ' ') + "ABOUT\n";
     std::istringstream in(line + "TURN 3,4\n");
     command_words w;
-    ASSERT_TRUE(novra::read_command(in, w));
+    ASSERT_TRUE(read_command(in, w));
     expect_split(line, w, "INFO", "", "", 0, 0, 0);
-    ASSERT_TRUE(novra::read_command(in, w));
+    ASSERT_TRUE(read_command(in, w));
     expect_split("TURN 3,4", w, "TURN", "", "", 3, 4, 0);
-    EXPECT_FALSE(novra::read_command(in, w));
+    EXPECT_FALSE(read_command(in, w));
 }
 
 TEST(ReadCommand, EachLineStartsFromNothing) {
     std::istringstream in("INFO a b\nTURN 1,2\n\n");
     command_words w;
-    ASSERT_TRUE(novra::read_command(in, w));
+    ASSERT_TRUE(read_command(in, w));
     expect_split("INFO a b", w, "INFO", "a", "b", 0, 0, 0);
-    ASSERT_TRUE(novra::read_command(in, w));
+    ASSERT_TRUE(read_command(in, w));
     expect_split("TURN 1,2", w, "TURN", "", "", 1, 2, 0);
-    ASSERT_TRUE(novra::read_command(in, w));
+    ASSERT_TRUE(read_command(in, w));
     expect_split("", w, "", "", "", 0, 0, 0);
-    EXPECT_FALSE(novra::read_command(in, w));
+    EXPECT_FALSE(read_command(in, w));
 }
 
 // Keeps what the stream held at every flush.

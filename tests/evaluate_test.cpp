@@ -2,10 +2,12 @@
 // codes, and a few trial positions graded by hand.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "engine/fast/table_grading.h"
 #include "engine/reference/evaluate.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/split_mix.h"
@@ -300,25 +302,42 @@ unsigned present_in(const std::array<entry_counts, N>& counts, unsigned extra) {
     return present;
 }
 
-bool same_when_told_present(const search_counts& counts, unsigned extra) {
+// The counts of the lists as the fast path's tallies keep them: one array by side.
+struct split_search_counts {
     std::array<std::array<int, novra::attack_search_count>, 2> attack{};
     std::array<std::array<int, novra::opp_search_count>, 2> residual{};
     std::array<std::array<int, novra::opp_search_count>, 2> block{};
-    for (int i = 0; i < novra::attack_search_count; ++i)
-        attack[0][i] = counts.attack[i].one_sided, attack[1][i] = counts.attack[i].two_sided;
-    for (int i = 0; i < novra::opp_search_count; ++i) {
-        residual[0][i] = counts.residual[i].one_sided;
-        residual[1][i] = counts.residual[i].two_sided;
-        block[0][i] = counts.block[i].one_sided;
-        block[1][i] = counts.block[i].two_sided;
+
+    explicit split_search_counts(const search_counts& counts) {
+        for (int i = 0; i < novra::attack_search_count; ++i)
+            attack[0][i] = counts.attack[i].one_sided, attack[1][i] = counts.attack[i].two_sided;
+        for (int i = 0; i < novra::opp_search_count; ++i) {
+            residual[0][i] = counts.residual[i].one_sided;
+            residual[1][i] = counts.residual[i].two_sided;
+            block[0][i] = counts.block[i].one_sided;
+            block[1][i] = counts.block[i].two_sided;
+        }
     }
+};
+
+// The fast path's table grading of the same counts, every search taken as present.
+novra::threat_grades grade_counts_by_table(const search_counts& counts) {
+    const split_search_counts split(counts);
+    return novra::grade_split_counts({split.attack[0].data(), split.attack[1].data()},
+                                     {split.residual[0].data(), split.residual[1].data()},
+                                     {split.block[0].data(), split.block[1].data()});
+}
+
+bool same_when_told_present(const search_counts& counts, unsigned extra) {
+    const split_search_counts split(counts);
     const novra::searches_present present{present_in(counts.attack, extra),
                                           present_in(counts.residual, extra >> 11),
                                           present_in(counts.block, extra >> 16)};
     const novra::threat_grades a = grade_counts(counts);
-    const novra::threat_grades b = novra::grade_split_counts(
-        {attack[0].data(), attack[1].data()}, {residual[0].data(), residual[1].data()},
-        {block[0].data(), block[1].data()}, present);
+    const novra::threat_grades b =
+        novra::grade_split_counts({split.attack[0].data(), split.attack[1].data()},
+                                  {split.residual[0].data(), split.residual[1].data()},
+                                  {split.block[0].data(), split.block[1].data()}, present);
     return grades{a.attack_code, a.block_code, a.residual_code} ==
            grades{b.attack_code, b.block_code, b.residual_code};
 }
@@ -328,7 +347,7 @@ bool same_when_told_present(const search_counts& counts, unsigned extra) {
 TEST(GradeCountsByTable, AgreesWithTheListsAndFolds) {
     auto same = [](const search_counts& counts) {
         const novra::threat_grades a = grade_counts(counts);
-        const novra::threat_grades b = novra::grade_counts_by_table(counts);
+        const novra::threat_grades b = grade_counts_by_table(counts);
         return grades{a.attack_code, a.block_code, a.residual_code} ==
                grades{b.attack_code, b.block_code, b.residual_code};
     };

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/random.h"
 #include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
 
@@ -59,7 +58,7 @@ struct game_plan {
 
 std::ostream& operator<<(std::ostream& out, const game_plan& plan) {
     out << plan.width << " x " << plan.height << ", "
-        << (plan.path == engine_path::fast ? "fast" : "literal") << " path";
+        << (plan.path == engine_path::fast ? "fast" : "reference") << " path";
     if (plan.engine_begins) out << ", engine begins";
     if (!plan.position.empty()) out << ", from a position";
     if (plan.first_x >= 0) out << ", first move " << plan.first_x << "," << plan.first_y;
@@ -195,7 +194,6 @@ int play(const game_plan& plan) {
     referee ref(plan, out);
     lines_on_demand input([&] { return ref.next_line(); });
     std::istream in(&input);
-    novra::seed_random(1);
     EXPECT_EQ(novra::run_session(in, out, plan.path), 0);
     ref.finish();
     return ref.free_squares();
@@ -203,7 +201,7 @@ int play(const game_plan& plan) {
 
 TEST(WholeGames, SmallBoardsPlayedUntilFull) {
     const std::vector<stone> opening = {{3, 3, 2}, {4, 3, 1}, {3, 4, 2}, {0, 0, 1}, {6, 6, 2}};
-    for (engine_path path : {engine_path::literal, engine_path::fast}) {
+    for (engine_path path : {engine_path::reference, engine_path::fast}) {
         for (const game_plan& plan : {
                  game_plan{5, 5, path, 100},
                  game_plan{5, 5, path, 100, true},
@@ -218,14 +216,14 @@ TEST(WholeGames, SmallBoardsPlayedUntilFull) {
     }
 }
 
-// The literal search costs every candidate 21 searches of the whole board, so the largest
+// The reference costs every candidate 21 searches of the whole board, so the largest
 // boards get few moves, near a corner where there are few candidates.
 TEST(WholeGames, OpeningsOnBoardsUpToTheLargest) {
     // The opponent's four in the far corner: the reply comes from the first stage.
     const std::vector<stone> corner_four = {
         {99, 99, 2}, {98, 98, 2}, {97, 97, 2}, {96, 96, 2}, {0, 0, 1}};
     for (const game_plan& plan : {
-             game_plan{15, 15, engine_path::literal, 12},
+             game_plan{15, 15, engine_path::reference, 12},
              game_plan{20, 20, engine_path::fast, 10, true},
              game_plan{12, 30, engine_path::fast, 8, false, {{11, 29, 2}, {10, 29, 1}}},
              game_plan{100, 5, engine_path::fast, 8},

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/random.h"
 #include "protocol/session.h"
 #include "tests/support/session_replies.h"
 
@@ -69,7 +68,6 @@ std::vector<std::string> replies_by_block(const std::vector<block>& blocks) {
     std::istream in(&in_buffer);
     tagged_output tagged(in_buffer);
     std::ostream out(&tagged);
-    novra::seed_random(1);
     novra::run_session(in, out);
 
     // A list's refused entries are answered while the list is still being read; every other

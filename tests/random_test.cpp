@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/engine.h"
 #include "engine/random.h"
 
 namespace {
@@ -22,13 +23,16 @@ TEST(FeedbackRandom, SeedZeroCountsAsOneAndReseedingRestarts) {
     EXPECT_EQ(a.next(), 1804289383);
 }
 
+// Every engine starts at the sequence's first draw, whatever another engine drew before.
 TEST(FeedbackRandom, EngineSequenceRestartsWhenSeeded) {
-    novra::seed_random(1);
-    const int first = novra::next_random();
-    novra::next_random();
-    novra::seed_random(1);
-    EXPECT_EQ(novra::next_random(), first);
+    novra::engine player;
+    const int first = player.random.next();
+    player.random.next();
+    player.random.seed_with(1);
+    EXPECT_EQ(player.random.next(), first);
     EXPECT_EQ(first, 1804289383);
+    novra::engine another;
+    EXPECT_EQ(another.random.next(), first);
 }
 
 #ifdef __GLIBC__

@@ -2,14 +2,19 @@
 // command loop over a whole input does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "engine/random.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
+#include "tests/support/engine_pipe.h"
+#include "tests/support/engine_under_test.h"
 #include "tests/support/session_replies.h"
 
 namespace {
@@ -21,7 +26,6 @@ std::string line_by_line_replies(const std::string& input) {
     std::istringstream in(input);
     std::ostringstream out;
     novra::scoped_reply_stream replies(out);
-    novra::seed_random(1);
     novra::session conversation;
     std::string line;
     while (novra::read_line(in, line)) conversation.take_line(line);
@@ -83,6 +87,78 @@ TEST(Session, IdentityLineNamesTheEngine) {
     ASSERT_NE(email, std::string::npos);
     EXPECT_EQ(line.back(), '"');
     EXPECT_EQ(line.find('"', email + 10), line.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a game by TURN whose squares wander around the previous one, so that most
+// replies follow the one before by two stones and reuse the kept trials, with a position list
+// and a restart on the way.
+std::vector<std::string> wandering_game(unsigned seed, int side) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    std::vector<std::string> lines = {"START " + std::to_string(side)};
+    int x = side / 2, y = side / 2;
+    for (int turn = 0; turn < 70; ++turn) {
+        if (turn == 30) {
+            lines.push_back("BOARD");
+            for (int e = 0; e < side; ++e)
+                lines.push_back(std::to_string(pick(0, side - 1)) + "," +
+                                std::to_string(pick(0, side - 1)) + "," +
+                                std::to_string(pick(1, 3)));
+            lines.push_back("DONE");
+        }
+        if (turn == 50) lines.push_back("RESTART");
+        x = std::clamp(x + pick(-2, 2), 0, side - 1);
+        y = std::clamp(y + pick(-2, 2), 0, side - 1);
+        lines.push_back("TURN " + std::to_string(x) + "," + std::to_string(y));
+    }
+    lines.push_back("END");
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// Two sessions in one process, their lines taken in turn, each on its own reply stream: each
+// gives exactly the replies of an engine process of its own fed the same lines. A session of
+// the reference path stands in for the second too, since both paths give the same replies.
+TEST(Session, InterleavedSessionsEachGiveTheRepliesOfTheirOwnProcess) {
+    struct pair_case {
+        int sides[2];
+        novra::engine_path paths[2];
+    };
+    for (const pair_case& c :
+         {pair_case{{15, 15}, {novra::engine_path::fast, novra::engine_path::fast}},
+          pair_case{{12, 20}, {novra::engine_path::fast, novra::engine_path::reference}}}) {
+        const std::vector<std::string> games[2] = {wandering_game(3, c.sides[0]),
+                                                   wandering_game(4, c.sides[1])};
+        novra::session a(c.paths[0]), b(c.paths[1]);
+        novra::session* sessions[2] = {&a, &b};
+        std::ostringstream replies[2];
+        std::size_t next[2] = {0, 0};
+        std::mt19937 turns(c.sides[1]);
+        while (next[0] < games[0].size() || next[1] < games[1].size()) {
+            int g = std::uniform_int_distribution<int>(0, 1)(turns);
+            if (next[g] == games[g].size()) g = 1 - g;
+            novra::scoped_reply_stream to(replies[g]);
+            sessions[g]->take_line(games[g][next[g]++]);
+        }
+        for (int g = 0; g < 2; ++g) {
+            const novra_test::engine_result process = novra_test::run_engine(
+                novra_test::engine_under_test(), joined(games[g]), std::chrono::seconds(60));
+            ASSERT_EQ(process.failure, "");
+            EXPECT_EQ(replies[g].str(), process.out) << "game " << g << " on " << c.sides[g];
+            EXPECT_TRUE(sessions[g]->ended());
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace novra {
 
-// The squares of the first immediate search that lists any, by whole-board searches.
+// The squares of the first immediate search that lists any, each searched over the whole board.
 square_list immediate_squares(const cell_grid& board, int width, int height, char own, char opp);
 
 }  // namespace novra

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/random.h"
 #include "protocol/command.h"
 #include "protocol/session.h"
 #include "tests/support/printable.h"
@@ -348,7 +347,6 @@ std::string run_and_check(std::string_view input, long budget) {
     const std::string_view prefix = affordable_prefix(input, budget);
     std::istringstream in{std::string(prefix)};
     std::ostringstream out;
-    novra::seed_random(1);
     const int status = run_session(in, out);
     if (status != 0) return "exit status " + std::to_string(status);
     return check_replies(prefix, out.str());

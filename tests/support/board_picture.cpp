@@ -87,7 +87,9 @@ picture_board::picture_board(int width, int height) {
     Tarvane::rescan_board(grid, width, height);
 }
 
-picture_board::picture_board(const std::vector<std::string>& rows, drawn_by how) {
+picture_board::picture_board(const std::vector<std::string>& rows, drawn_by how,
+                             Tarvane::rescan_mode mode) {
+    grid.rescan = mode;
     if (rows.empty()) throw std::invalid_argument("a board picture needs a row");
     height = static_cast<int>(rows.size());
     width = static_cast<int>(rows.front().size());

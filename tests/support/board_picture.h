@@ -34,7 +34,7 @@ constexpr square no_square{-1, -1};
 // How the stones of a board picture reach the board.
 enum class drawn_by {
     // Empty cells, scanned once, then every stone with set_symbol (y outer, x inner), so that
-    // the rescan mode in force computes the run data.
+    // the board's rescan mode computes the run data.
     set_symbol,
     // Every cell built holding its symbol, then one scan of the whole board, as a board built
     // from a position is.
@@ -48,7 +48,8 @@ struct picture_board : owned_board {
     picture_board(int width, int height);
     // The board of the picture; the squares drawn as Q are in `marked`, y outer and x inner.
     explicit picture_board(const std::vector<std::string>& rows,
-                           drawn_by how = drawn_by::set_symbol);
+                           drawn_by how = drawn_by::set_symbol,
+                           Tarvane::rescan_mode mode = Tarvane::rescan_mode::lines_through_square);
 
     square_list marked;
 };

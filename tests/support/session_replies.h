@@ -5,7 +5,6 @@
 #include <sstream>
 #include <string>
 
-#include "engine/random.h"
 #include "protocol/session.h"
 
 namespace novra_test {
@@ -14,7 +13,6 @@ inline std::string session_replies(const std::string& input,
                                    novra::engine_path path = novra::engine_path::fast) {
     std::istringstream in(input);
     std::ostringstream out;
-    novra::seed_random(1);
     novra::run_session(in, out, path);
     return out.str();
 }

@@ -1,4 +1,4 @@
-#include "engine/grade_cache.h"
+#include "engine/fast/kept_trials.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,9 +25,8 @@ bool engine_then_opponent(const grade_cache& cache, const cell_grid& grid,
 }
 
 bool same_board(const grade_cache& cache, const cell_grid& grid, const symbol_board& symbols) {
-    return cache.grid == &grid && cache.build_stamp == grid.build_stamp &&
-           cache.width == symbols.width && cache.height == symbols.height &&
-           cache.trials.size() == symbols.points.size();
+    return cache.grid == &grid && cache.build == build_of(grid) && cache.width == symbols.width &&
+           cache.height == symbols.height && cache.trials.size() == symbols.points.size();
 }
 
 // Whether `stone` lies on a line through `at` no farther than the trial reads that way on the
@@ -63,7 +62,7 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
         cache.round = 1;
     }
     cache.grid = &grid;
-    cache.build_stamp = grid.build_stamp;
+    cache.build = build_of(grid);
     cache.change_count = grid.change_count;
     cache.width = symbols.width;
     cache.height = symbols.height;

@@ -3,14 +3,15 @@
 // along k: the stones touching Q and at most two squares beyond them. So the entries a trial
 // stone changes all lie on the four lines through it, a few squares from it, and can be
 // recounted without any rescan. The entries of one (square, axis) for all the searches at once
-// are a few bits: which searches match, one-sided or two-sided.
+// are a few bits: which searches match, one-sided or two-sided. Each side of a square is coded
+// as one small number, and tables made once give the entries of every pair of side codes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "engine/grading.h"
-#include "engine/symbol_board.h"
+#include "engine/fast/symbol_board.h"
+#include "engine/tables.h"
 
 namespace novra {
 
@@ -69,9 +70,6 @@ inline side_shape look_along(const symbol_board& board, int at, int d) {
 
 // The entries of empty square `at` on axis k, from its two sides along the axis.
 axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp);
-axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp);
-// The graded entries of the opponent's searches alone, as entries_of(a, b).graded has them.
-entry_mask opp_entries_of(const side_shape& a, const side_shape& b, char opp);
 
 // A side as the graded entries see it, as one small number: an empty neighbour; another
 // symbol or the edge, by what follows (its run plays no part); or a run of the engine's or of
@@ -99,49 +97,5 @@ using by_sides = std::array<std::array<Bits, side_codes>, side_codes>;
 // entries_of(a, b, own, opp).graded and .immediate for every pair of side codes.
 extern const by_sides<entry_mask> graded_by_sides;
 extern const by_sides<immediate_rows> immediate_by_sides;
-
-inline entry_mask graded_entries(const side_shape& a, const side_shape& b, char own, char opp) {
-    return graded_by_sides[side_code(a, own, opp)][side_code(b, own, opp)];
-}
-
-// Entry counts of the 16 graded searches, by side, in the bit order of entry_mask.
-struct entry_tally {
-    std::array<int, 32> count{};
-    void add(entry_mask mask) {
-        for (; mask != 0; mask &= mask - 1) ++count[__builtin_ctz(mask)];
-    }
-    void remove(entry_mask mask) {
-        for (; mask != 0; mask &= mask - 1) --count[__builtin_ctz(mask)];
-    }
-    // From the entries `before` to the entries `after`: the bits both hold stay as they are.
-    void change(entry_mask before, entry_mask after) {
-        const entry_mask differ = before ^ after;
-        if (differ == 0) return;
-        remove(before & differ);
-        add(after & differ);
-    }
-};
-
-// The three grades of a trial from the counts on trial_own and on trial_opp.
-threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp);
-// The same, where only the counts of the bits in `own_present` and `opp_present` may be
-// other than zero.
-threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
-                            entry_mask own_present, entry_mask opp_present);
-// The bits of the counts of `tally` other than zero.
-entry_mask counts_present(const entry_tally& tally);
-
-// The empty squares on axis k whose entries can change when the square `at` changes:
-// the square itself, and on each side the next square and the first square past the stones
-// beyond it. Returns how many were written.
-int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen);
-
-// How many steps along direction d a trial on the empty square `at` reads, at most: the
-// trial's own entries and those of the squares it sees read an empty square, a run of one
-// symbol, an empty square, a run, and what follows it. A change farther away, or off the
-// square's four lines, leaves the trial as it was.
-int trial_reach(const symbol_board& board, int at, int d);
-// The same on the board as it stood before the stones on the squares `placed` were put there.
-int trial_reach_before(const symbol_board& board, int at, int d, const std::array<int, 2>& placed);
 
 }  // namespace novra

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/cell.h"
+#include "engine/square.h"
 
 namespace novra {
 
@@ -30,6 +31,11 @@ struct symbol_board {
     char& operator[](int at) { return points[at].symbol; }
 };
 
+// The square of point `at`.
+inline square square_at(const symbol_board& board, int at) {
+    return {at % board.stride - 1, at / board.stride - 1};
+}
+
 void load_symbols(const Tarvane::cell_grid& grid, int width, int height, symbol_board& board);
 
 // One more stone on an empty square, with the marks around it.
@@ -40,7 +46,7 @@ void put_stone(symbol_board& board, int at, char stone);
 // changes than the board remembers) takes a fresh copy.
 struct followed_board {
     const Tarvane::cell_grid* grid = nullptr;
-    std::uint64_t build_stamp = 0;
+    Tarvane::build_token build;
     std::uint64_t change_count = 0;
     symbol_board symbols;
 };

@@ -1,4 +1,4 @@
-#include "engine/grading.h"
+#include "engine/fast/table_grading.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,25 +6,6 @@
 namespace novra {
 
 namespace {
-
-void add_search_codes(code_list& list, entry_counts counts, count_thresholds threshold,
-                      const search_codes& codes) {
-    const bool any = counts.total() > 0;
-    const int one = count_class(counts.one_sided, threshold.one_sided, any);
-    const int two = count_class(counts.two_sided, threshold.two_sided, any);
-    if (one == 1) list.add(codes.one_sided_class1);
-    if (one == 2) list.add(codes.one_sided_class2);
-    if (two == 1) list.add(codes.two_sided_class1);
-    if (two == 2) list.add(codes.two_sided_class2);
-}
-
-template <std::size_t N>
-int occurrences(const code_list& list, const std::array<int, N>& wanted) {
-    int found = 0;
-    for (int i = 0; i < list.size; ++i)
-        if (std::find(wanted.begin(), wanted.end(), list.codes[i]) != wanted.end()) ++found;
-    return found;
-}
 
 // What the codes of one list, or of part of one, say to its fold: the largest code (-1 for no
 // code) and how many codes of each kind the fold counts, one kind in each byte of `kinds`.
@@ -40,19 +21,21 @@ constexpr int single_shape_byte = 24;
 
 int kind_count(std::uint32_t kinds, int byte) { return static_cast<int>((kinds >> byte) & 0xff); }
 
+// 1 when the fold counts `code` among `wanted`, else 0.
+template <std::size_t N>
+std::uint32_t counted(int code, const std::array<int, N>& wanted) {
+    return std::find(wanted.begin(), wanted.end(), code) != wanted.end() ? 1 : 0;
+}
+
 fold_summary summary_of(const code_list& list, const fold_parameters& fold) {
     fold_summary summary;
     for (int i = 0; i < list.size; ++i) {
-        code_list one;
-        one.add(list.codes[i]);
-        summary.largest = std::max(summary.largest, list.codes[i]);
-        summary.kinds +=
-            static_cast<std::uint32_t>(occurrences(one, fold.shape_codes)) << shape_byte |
-            static_cast<std::uint32_t>(occurrences(one, fold.line_codes)) << line_byte |
-            static_cast<std::uint32_t>(occurrences(one, fold.single_line_codes))
-                << single_line_byte |
-            static_cast<std::uint32_t>(occurrences(one, fold.single_shape_codes))
-                << single_shape_byte;
+        const int code = list.codes[i];
+        summary.largest = std::max(summary.largest, code);
+        summary.kinds += counted(code, fold.shape_codes) << shape_byte |
+                         counted(code, fold.line_codes) << line_byte |
+                         counted(code, fold.single_line_codes) << single_line_byte |
+                         counted(code, fold.single_shape_codes) << single_shape_byte;
     }
     return summary;
 }
@@ -147,80 +130,6 @@ int graded(const fold_summary& s, const fold_parameters& fold) {
 
 }  // namespace
 
-entry_counts count_entries(const std::vector<int>& both_sides) {
-    entry_counts counts;
-    for (int flag : both_sides) ++(flag == 1 ? counts.two_sided : counts.one_sided);
-    return counts;
-}
-
-int count_class(int count, int threshold, bool search_has_entries) {
-    if (!search_has_entries || count < threshold) return 0;
-    return count < 2 * threshold ? 1 : 2;
-}
-
-code_list block_list(const std::array<entry_counts, opp_search_count>& counts) {
-    code_list list;
-    for (int i = 0; i < opp_search_count; ++i)
-        add_search_codes(list, counts[i], opp_rows[i].threshold, opp_rows[i].block);
-    return list;
-}
-
-code_list residual_list(const std::array<entry_counts, opp_search_count>& counts) {
-    code_list list;
-    for (int i = 0; i < opp_search_count; ++i)
-        add_search_codes(list, counts[i], opp_rows[i].threshold, opp_rows[i].residual);
-    return list;
-}
-
-code_list attack_list(const std::array<entry_counts, attack_search_count>& counts) {
-    code_list list;
-    for (int i = 0; i < attack_search_count; ++i)
-        add_search_codes(list, counts[i], attack_rows[i].threshold, attack_rows[i].codes);
-    return list;
-}
-
-int fold_codes(const code_list& list, const fold_parameters& fold) {
-    const int largest = *std::max_element(list.codes.begin(), list.codes.begin() + list.size);
-    if (largest == fold.terminal_code) return fold.terminal_code;
-    const bool shape_and_line =
-        occurrences(list, fold.shape_codes) > 0 && occurrences(list, fold.line_codes) > 0;
-    if (shape_and_line || occurrences(list, fold.single_line_codes) >= 2 ||
-        largest == fold.top_code)
-        return fold.top_code;
-    if (occurrences(list, fold.single_shape_codes) >= 2 || largest == fold.second_code)
-        return fold.second_code;
-    return largest;
-}
-
-threat_grades grade_counts(const search_counts& counts) {
-    const code_list blocks = block_list(counts.block);
-    const code_list residuals = residual_list(counts.residual);
-    const code_list attacks = attack_list(counts.attack);
-    threat_grades grades{no_grade, no_grade, no_grade};
-    if (!attacks.empty()) grades.attack_code = fold_codes(attacks, attack_fold);
-    if (!blocks.empty()) {
-        grades.block_code = fold_codes(blocks, block_fold);
-        grades.residual_code = residuals.empty() ? 0 : fold_codes(residuals, residual_fold);
-    }
-    return grades;
-}
-
-threat_grades grade_counts_by_table(const search_counts& counts) {
-    std::array<std::array<int, attack_search_count>, 2> attack{};
-    std::array<std::array<int, opp_search_count>, 2> residual{};
-    std::array<std::array<int, opp_search_count>, 2> block{};
-    for (int i = 0; i < attack_search_count; ++i)
-        attack[0][i] = counts.attack[i].one_sided, attack[1][i] = counts.attack[i].two_sided;
-    for (int i = 0; i < opp_search_count; ++i) {
-        residual[0][i] = counts.residual[i].one_sided,
-        residual[1][i] = counts.residual[i].two_sided;
-        block[0][i] = counts.block[i].one_sided, block[1][i] = counts.block[i].two_sided;
-    }
-    return grade_split_counts({attack[0].data(), attack[1].data()},
-                              {residual[0].data(), residual[1].data()},
-                              {block[0].data(), block[1].data()});
-}
-
 threat_grades grade_split_counts(split_counts attack, split_counts residual, split_counts block) {
     constexpr searches_present every{(1u << attack_search_count) - 1, (1u << opp_search_count) - 1,
                                      (1u << opp_search_count) - 1};
@@ -251,6 +160,36 @@ threat_grades grade_split_counts(split_counts attack, split_counts residual, spl
     }
     grades.residual_code = residuals.largest < 0 ? 0 : fold_of_summary(residuals, residual_fold);
     return grades;
+}
+
+threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp) {
+    const int* own = on_own.count.data();
+    const int* opp = on_opp.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o});
+}
+
+threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
+                            entry_mask own_present, entry_mask opp_present) {
+    const int* own = on_own.count.data();
+    const int* opp = on_opp.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    // A search is present when either of its two bits is.
+    const unsigned own_searches = (own_present | own_present >> two) & ((1u << two) - 1);
+    const unsigned opp_searches = (opp_present | opp_present >> two) & ((1u << two) - 1);
+    const searches_present present{own_searches & ((1u << o) - 1), own_searches >> o,
+                                   opp_searches >> o};
+    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o},
+                              present);
+}
+
+entry_mask counts_present(const entry_tally& tally) {
+    entry_mask present = 0;
+    for (int i = 0; i < 32; ++i)
+        if (tally.count[i] != 0) present |= 1u << i;
+    return present;
 }
 
 }  // namespace novra

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "board/cell.h"
-#include "engine/line_tally.h"
+#include "engine/fast/line_reach.h"
+#include "engine/fast/table_grading.h"
 
 namespace novra {
 
@@ -36,7 +37,7 @@ struct kept_trial {
 struct grade_cache {
     std::vector<kept_trial> trials;  // by square of the symbol board
     const Tarvane::cell_grid* grid = nullptr;
-    std::uint64_t build_stamp = 0;
+    Tarvane::build_token build;
     std::uint64_t change_count = 0;  // the grid's changes when the latest trials were made
     int width = 0;
     int height = 0;

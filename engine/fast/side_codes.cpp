@@ -1,4 +1,4 @@
-#include "engine/line_tally.h"
+#include "engine/fast/side_codes.h"
 
 #include <algorithm>
 
@@ -8,7 +8,6 @@ using namespace Tarvane;
 
 namespace {
 
-constexpr char frame = '!';
 constexpr char empty = ' ';
 
 // Stones touching a square on one axis above this count match no search.
@@ -101,13 +100,6 @@ axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char
     return {graded, immediate};
 }
 
-entry_mask opp_entries_of(const side_shape& a, const side_shape& b, char opp) {
-    if (a.neighbour != opp && b.neighbour != opp) return 0;  // every search needs a stone
-    const axis_view theirs = view_for(a, b, opp);
-    return tables.opp_graded[theirs.touching][theirs.levels]
-           << (theirs.both_sides ? two_sided_shift : 0);
-}
-
 namespace {
 
 // A side of each code, for the engine's 'X' and the opponent's 'O'.
@@ -133,99 +125,5 @@ const by_sides<entry_mask> graded_by_sides =
     make_by_sides<entry_mask>([](const axis_entries& e) { return e.graded; });
 const by_sides<immediate_rows> immediate_by_sides =
     make_by_sides<immediate_rows>([](const axis_entries& e) { return e.immediate; });
-
-axis_entries entries_at(const symbol_board& board, int at, int k, char own, char opp) {
-    return entries_of(look_along(board, at, k), look_along(board, at, opposite(k)), own, opp);
-}
-
-threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp) {
-    const int* own = on_own.count.data();
-    const int* opp = on_opp.count.data();
-    constexpr int o = attack_search_count;
-    constexpr int two = two_sided_shift;
-    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o});
-}
-
-threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
-                            entry_mask own_present, entry_mask opp_present) {
-    const int* own = on_own.count.data();
-    const int* opp = on_opp.count.data();
-    constexpr int o = attack_search_count;
-    constexpr int two = two_sided_shift;
-    // A search is present when either of its two bits is.
-    const unsigned own_searches = (own_present | own_present >> two) & ((1u << two) - 1);
-    const unsigned opp_searches = (opp_present | opp_present >> two) & ((1u << two) - 1);
-    const searches_present present{own_searches & ((1u << o) - 1), own_searches >> o,
-                                   opp_searches >> o};
-    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o},
-                              present);
-}
-
-entry_mask counts_present(const entry_tally& tally) {
-    entry_mask present = 0;
-    for (int i = 0; i < 32; ++i)
-        if (tally.count[i] != 0) present |= 1u << i;
-    return present;
-}
-
-int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen) {
-    int count = 0;
-    seen[count++] = at;
-    for (const int d : {k, opposite(k)}) {
-        const int step = board.step[d];
-        int p = at + step;
-        if (board[p] == empty) {
-            seen[count++] = p;
-            p += step;
-        }
-        const char c = board[p];
-        if (!is_stone(c)) continue;
-        while (board[p] == c) p += step;
-        if (board[p] == empty) seen[count++] = p;
-    }
-    return count;
-}
-
-namespace {
-
-// Steps past at most one empty square, then past the run of one symbol that follows; `at`
-// reads the symbol of a square.
-template <typename Symbol_at>
-int past_empty_and_run(const Symbol_at& at, int p, int step, int& steps) {
-    if (at(p) == empty) {
-        p += step;
-        ++steps;
-    }
-    const char c = at(p);
-    if (!is_stone(c)) return p;
-    while (at(p) == c) {
-        p += step;
-        ++steps;
-    }
-    return p;
-}
-
-template <typename Symbol_at>
-int reach_along(const Symbol_at& symbol_at, int step, int from) {
-    int steps = 1;
-    int p = past_empty_and_run(symbol_at, from + step, step, steps);
-    if (symbol_at(p) == frame) return steps;
-    p = past_empty_and_run(symbol_at, p, step, steps);
-    // The end of a run is read as one or two squares past it.
-    return steps + 2;
-}
-
-}  // namespace
-
-int trial_reach(const symbol_board& board, int at, int d) {
-    return reach_along([&board](int p) { return board[p]; }, board.step[d], at);
-}
-
-int trial_reach_before(const symbol_board& board, int at, int d, const std::array<int, 2>& placed) {
-    const auto symbol_at = [&board, &placed](int p) {
-        return p == placed[0] || p == placed[1] ? empty : board[p];
-    };
-    return reach_along(symbol_at, board.step[d], at);
-}
 
 }  // namespace novra

@@ -1,4 +1,4 @@
-#include "engine/symbol_board.h"
+#include "engine/fast/symbol_board.h"
 
 namespace novra {
 
@@ -65,13 +65,13 @@ void put_stone(symbol_board& board, int at, char stone) {
 }
 
 bool follow_board(const cell_grid& grid, int width, int height, followed_board& copy) {
-    const bool same_board = copy.grid == &grid && copy.build_stamp == grid.build_stamp &&
+    const bool same_board = copy.grid == &grid && copy.build == build_of(grid) &&
                             copy.symbols.width == width && copy.symbols.height == height &&
                             grid.change_count - copy.change_count <= remembered_changes;
     const bool followed = same_board && follow_changes(grid, copy);
     if (!followed) load_symbols(grid, width, height, copy.symbols);
     copy.grid = &grid;
-    copy.build_stamp = grid.build_stamp;
+    copy.build = build_of(grid);
     copy.change_count = grid.change_count;
     return followed;
 }

@@ -1,0 +1,37 @@
+// One engine: the path it chooses moves by, what its move choice keeps from one reply to the
+// next, and the generator behind its random picks. Whoever plays a game owns one (a session
+// does), so that two games in one process share nothing and each gets the replies a fresh
+// process would give.
+#pragma once
+
+#include "engine/candidates.h"
+#include "engine/engine_path.h"
+#include "engine/fast/kept_trials.h"
+#include "engine/fast/position_entries.h"
+#include "engine/fast/symbol_board.h"
+#include "engine/random.h"
+
+namespace novra {
+
+// What the fast path keeps from one reply to the next: its copy of the live board, followed
+// stone by stone, the storage of its pass over the position, the trials of its latest grading
+// and the grades of its latest ranking.
+struct fast_memory {
+    followed_board live;
+    position_entries entries;
+    grade_cache cache;
+    candidate_grades grades;
+    bool ranked = false;  // the latest reply graded the candidates
+};
+
+struct engine {
+    explicit engine(engine_path path = engine_path::fast) : path(path) {}
+    engine(const engine&) = delete;
+    engine& operator=(const engine&) = delete;
+
+    engine_path path;
+    fast_memory kept;        // the reference keeps nothing between replies
+    feedback_random random;  // at its first draw until the first random pick
+};
+
+}  // namespace novra

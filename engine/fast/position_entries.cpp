@@ -1,0 +1,186 @@
+#include "engine/fast/position_entries.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/fast/line_reach.h"
+
+namespace novra {
+
+using namespace Tarvane;
+
+namespace {
+
+void count_rows(position_entries& entries, immediate_rows rows, int by) {
+    for (; rows != 0; rows &= rows - 1) {
+        const int r = __builtin_ctz(rows);
+        entries.row_entries[r] += by;
+        if (entries.row_entries[r] == 0)
+            entries.rows_found &= static_cast<immediate_rows>(~(1u << r));
+        else
+            entries.rows_found |= static_cast<immediate_rows>(1u << r);
+    }
+}
+
+// look_along and side_code at once: the walk already knows which symbol it met.
+int look_and_code(const symbol_board& board, int at, int d, char own, char opp, side_shape& side) {
+    const int step = board.step[d];
+    int p = at + step;
+    const char c = board[p];
+    if (c == '!') {
+        side = {'!', 0, 1};
+        return 2;
+    }
+    if (c == ' ') {
+        side = {' ', 0, 2};
+        return 0;
+    }
+    int run = 0;
+    while (board[p] == c) {
+        ++run;
+        p += step;
+    }
+    const int end = board[p] != ' ' ? 2 : board[p + step] == ' ' ? 0 : 1;
+    side = {c, run, end};
+    if (c == own) return run_side_code(true, run, end);
+    if (c == opp) return run_side_code(false, run, end);
+    return 1 + end;
+}
+
+// Finds the entries of empty square `at` next to a stone, in place of what it had.
+void find_square(const symbol_board& symbols, int at, position_entries& entries) {
+    side_slot* sides = &entries.sides[direction_count * at];
+    code_slot* codes = &entries.side_codes[direction_count * at];
+    for (int d = 0; d < direction_count; ++d)
+        codes[d].code = static_cast<std::uint8_t>(
+            look_and_code(symbols, at, d, entries.own, entries.opp, sides[d].shape));
+    for (int k = 0; k < axis_count; ++k) {
+        const int a = codes[k].code;
+        const int b = codes[opposite(k)].code;
+        entry_mask& mask = entries.masks[axis_count * at + k];
+        const entry_mask found = graded_by_sides[a][b];
+        entries.base.change(mask, found);
+        mask = found;
+        immediate_rows& rows = entries.immediate[axis_count * at + k];
+        const immediate_rows found_rows = immediate_by_sides[a][b];
+        if (rows != found_rows) {
+            count_rows(entries, rows, -1);
+            count_rows(entries, found_rows, +1);
+            rows = found_rows;
+        }
+    }
+}
+
+// A square that a stone now covers has no entries.
+void clear_square(int at, position_entries& entries) {
+    for (int k = 0; k < axis_count; ++k) {
+        entries.base.remove(entries.masks[axis_count * at + k]);
+        entries.masks[axis_count * at + k] = 0;
+        count_rows(entries, entries.immediate[axis_count * at + k], -1);
+        entries.immediate[axis_count * at + k] = 0;
+    }
+}
+
+}  // namespace
+
+void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries) {
+    const std::size_t size = symbols.points.size() * axis_count;
+    if (entries.masks.size() != size) {
+        entries.masks.assign(size, 0);
+        entries.immediate.assign(size, 0);
+        entries.sides.resize(symbols.points.size() * direction_count);
+        entries.side_codes.resize(symbols.points.size() * direction_count);
+    } else {
+        for (const int at : entries.near)
+            for (int k = 0; k < axis_count; ++k) {
+                entries.masks[axis_count * at + k] = 0;
+                entries.immediate[axis_count * at + k] = 0;
+            }
+    }
+    entries.near.clear();
+    entries.rows_found = 0;
+    entries.row_entries = {};
+    entries.base = {};
+    entries.found_on = nullptr;
+    entries.own = own;
+    entries.opp = opp;
+    for (int y = 0; y < symbols.height; ++y) {
+        const int row = symbols.index(0, y);
+        for (int at = row; at < row + symbols.width; ++at) {
+            const board_point& point = symbols.points[at];
+            if (point.symbol != ' ' || !point.next_to_stone) continue;
+            entries.near.push_back(at);
+            find_square(symbols, at, entries);
+        }
+    }
+}
+
+void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& stones,
+                           position_entries& entries) {
+    // An entry reads only its square's two sides along one line, so a stone changes only the
+    // entries of the squares it is seen from, and those are the squares it sees: the next
+    // square, and the first square past the stones beyond, each way. They are looked at on the
+    // final position, which every stone's change is read through.
+    for (const int stone : stones) {
+        clear_square(stone, entries);
+        const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), stone);
+        if (place != entries.near.end() && *place == stone) entries.near.erase(place);
+    }
+    for (const int stone : stones)
+        for (int k = 0; k < axis_count; ++k) {
+            std::array<int, 5> seen;
+            const int count = squares_seen_from(symbols, stone, k, seen);
+            for (int i = 1; i < count; ++i) {
+                const int at = seen[i];
+                const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), at);
+                if (place == entries.near.end() || *place != at)  // newly next to a stone
+                    entries.near.insert(place, at);
+                find_square(symbols, at, entries);
+            }
+        }
+}
+
+bool follow_position(const cell_grid& board, int width, int height, char own, char opp,
+                     followed_board& live, position_entries& entries) {
+    const bool found_here =
+        entries.found_on == &live && live.grid == &board && entries.build == live.build &&
+        entries.change_count == live.change_count && entries.own == own && entries.opp == opp;
+    const std::uint64_t since = live.change_count;
+    const bool followed = follow_board(board, width, height, live);
+    const bool by_stones = found_here && followed && !board.has_unscanned &&
+                           board.change_count - since <= remembered_changes;
+    if (by_stones) {
+        std::vector<int> stones;
+        for (std::uint64_t n = since; n < board.change_count; ++n) {
+            const int slot = board.recent_changes[n % remembered_changes];
+            stones.push_back(live.symbols.index(slot / grid_side, slot % grid_side));
+        }
+        add_stones_to_entries(live.symbols, stones, entries);
+    } else {
+        find_entries(live.symbols, own, opp, entries);
+    }
+    entries.found_on = &live;
+    entries.build = live.build;
+    entries.change_count = live.change_count;
+    return by_stones;
+}
+
+square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries) {
+    square_list found;
+    if (entries.rows_found == 0) return found;
+    const immediate_rows row = entries.rows_found & -entries.rows_found;
+    // The four axes of a square side by side, tested at once.
+    static_assert(axis_count * sizeof(immediate_rows) == sizeof(std::uint64_t));
+    const std::uint64_t on_any_axis = row * 0x0001000100010001ULL;
+    for (const int at : entries.near) {
+        std::uint64_t axes;
+        std::memcpy(&axes, &entries.immediate[axis_count * at], sizeof axes);
+        if ((axes & on_any_axis) == 0) continue;
+        for (int k = 0; k < axis_count; ++k)
+            if ((entries.immediate[axis_count * at + k] & row) != 0)
+                found.push_back(square_at(symbols, at));
+    }
+    return found;
+}
+
+}  // namespace novra

@@ -1,0 +1,93 @@
+#include "engine/fast/ranking.h"
+
+#include "engine/tables.h"
+
+namespace novra {
+
+using namespace Tarvane;
+
+namespace {
+
+// Cells built since the last whole rescan hold zero runs, so the live board's own searches
+// find nothing there but what its stored runs say.
+square_list immediate_squares_on_cells(const cell_grid& board, const symbol_board& symbols,
+                                       const position_entries& entries, char own, char opp) {
+    square_list found;
+    for (const pattern_spec& search : immediate_specs(own, opp)) {
+        for (const int at : entries.near) {
+            const square s = square_at(symbols, at);
+            for (int k = 0; k < axis_count; ++k)
+                if (axis_entry(board, s.x, s.y, k, search) >= 0) found.push_back(s);
+        }
+        if (!found.empty()) return found;
+    }
+    return found;
+}
+
+}  // namespace
+
+bool is_candidate_square(const symbol_board& symbols, int x, int y) {
+    const int at = symbols.index(x, y);
+    return symbols[at] == ' ' && symbols.points[at].within_two_steps;
+}
+
+void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                           const position_entries& entries, char own, char opp,
+                           candidate_grades& grades, grade_cache* cache) {
+    grades.clear();
+    fast_grader grader(symbols, own, opp, entries);
+    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp);
+    // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
+    const bool zero_runs = board.has_unscanned;
+    for (int y = 0; y < symbols.height; ++y) {
+        const board_point* row = &symbols.points[symbols.index(0, y)];
+        for (int x = 0; x < symbols.width; ++x) {
+            const bool candidate = zero_runs ? is_candidate(board, x, y)
+                                             : row[x].symbol == ' ' && row[x].within_two_steps;
+            if (!candidate) continue;
+            grades.record({x, y},
+                          cache != nullptr ? grader.grade(x, y, *cache) : grader.grade(x, y));
+        }
+    }
+}
+
+void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,
+                           candidate_grades& grades) {
+    symbol_board symbols;
+    load_symbols(board, width, height, symbols);
+    position_entries entries;
+    find_entries(symbols, own, opp, entries);
+    grade_candidates_fast(board, symbols, entries, own, opp, grades);
+}
+
+square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                                 const position_entries& entries, char own, char opp,
+                                 candidate_grades& grades, grade_cache* cache) {
+    const std::size_t most = static_cast<std::size_t>(symbols.width) * symbols.height;
+    grades.attack_grades.reserve(most);
+    grades.attack_squares.reserve(most);
+    grades.block_grades.reserve(most);
+    grades.block_squares.reserve(most);
+    grades.residual_grades.reserve(most);
+    grade_candidates_fast(board, symbols, entries, own, opp, grades, cache);
+    square_list best_squares;
+    select_best_squares(grades, best_squares);
+    return best_squares;
+}
+
+square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
+                                   const position_entries& entries, char own, char opp) {
+    if (board.has_unscanned) return immediate_squares_on_cells(board, symbols, entries, own, opp);
+    return first_immediate_squares(symbols, entries);
+}
+
+square_list immediate_squares_fast(const cell_grid& board, int width, int height, char own,
+                                   char opp) {
+    symbol_board symbols;
+    load_symbols(board, width, height, symbols);
+    position_entries entries;
+    find_entries(symbols, own, opp, entries);
+    return immediate_squares_fast(board, symbols, entries, own, opp);
+}
+
+}  // namespace novra

@@ -1,0 +1,205 @@
+#include "engine/fast/trial_grader.h"
+
+namespace novra {
+
+using namespace Tarvane;
+
+fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
+    : symbols_(symbols), own_(own), opp_(opp), entries_(found_) {
+    find_entries(symbols_, own_, opp_, found_);
+    base_present_ = counts_present(found_.base);
+}
+
+fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries)
+    : symbols_(symbols), own_(own), opp_(opp), entries_(entries),
+      base_present_(counts_present(entries.base)) {}
+
+namespace {
+
+// The side shape of empty square `at` along d: stored for squares next to a stone; any other
+// square sees an empty square or the frame there.
+side_shape side_of(const symbol_board& board, const position_entries& entries, int at, int d) {
+    if (board.points[at].next_to_stone) return entries.sides[direction_count * at + d].shape;
+    return board[at + board.step[d]] == ' ' ? side_shape{' ', 0, 2} : side_shape{'!', 0, 1};
+}
+
+// The side code of empty square `at` along d, as side_of gives the side.
+int code_of(const symbol_board& board, const position_entries& entries, int at, int d) {
+    if (board.points[at].next_to_stone) return entries.side_codes[direction_count * at + d].code;
+    return board[at + board.step[d]] == ' ' ? 0 : 2;  // the frame: one past it counts as blocked
+}
+
+// An empty square whose entries a trial stone changes, with the side codes of its two sides
+// along the axis: the far one, which the trial leaves as it is, and the near one, toward the
+// trial stone.
+struct seen_square {
+    int at;
+    int far;
+    int near_own;  // with the engine's stone on the trial square
+    int near_opp;  // with the opponent's
+};
+
+// What a square sees toward the trial square once stone s (the engine's when `own_run`) stands
+// there, when the `run_before` squares between them hold s too: the run goes on through the
+// trial square into the run of s behind it (`behind`, the trial square's side shape the other
+// way), and that run's end.
+int through_trial(const symbol_board& board, int trial, int back_step, const side_shape& behind,
+                  char s, bool own_run, int run_before) {
+    if (behind.neighbour == s)
+        return run_side_code(own_run, run_before + 1 + behind.run, behind.end);
+    if (behind.neighbour != ' ') return run_side_code(own_run, run_before + 1, 2);
+    return run_side_code(own_run, run_before + 1, board[trial + 2 * back_step] == ' ' ? 0 : 1);
+}
+
+// through_trial for both stones with no stones between: the square next to the trial square.
+void next_to_trial(const symbol_board& board, int trial, int back_step, const side_shape& behind,
+                   char own, char opp, int& near_own, int& near_opp) {
+    if (behind.neighbour == ' ') {
+        const int end = board[trial + 2 * back_step] == ' ' ? 0 : 1;
+        near_own = run_side_code(true, 1, end);
+        near_opp = run_side_code(false, 1, end);
+        return;
+    }
+    near_own = behind.neighbour == own ? run_side_code(true, 1 + behind.run, behind.end)
+                                       : run_side_code(true, 1, 2);
+    near_opp = behind.neighbour == opp ? run_side_code(false, 1 + behind.run, behind.end)
+                                       : run_side_code(false, 1, 2);
+}
+
+// The squares seen along direction d from the trial square, from its side shapes `ahead` (along
+// d) and `behind`, written in place; the near sides follow from them without walking the line
+// again.
+// Each square is handed to `visit` as it is found: on one side of a trial square, the next
+// square and the first square past the stones beyond.
+template <typename Visit>
+void see_on_side(const symbol_board& board, const position_entries& entries, int trial, int d,
+                 const side_shape& ahead, const side_shape& behind, char own, char opp,
+                 const Visit& visit) {
+    const int step = board.step[d];
+    if (ahead.neighbour == ' ') {
+        const int next = trial + step;
+        seen_square q;
+        q.at = next;
+        next_to_trial(board, trial, -step, behind, own, opp, q.near_own, q.near_opp);
+        if (!board.points[next].next_to_stone) {  // an empty square or the frame beyond
+            q.far = board[next + step] == ' ' ? 0 : 2;
+            return visit(q);
+        }
+        q.far = entries.side_codes[direction_count * next + d].code;
+        visit(q);
+        const side_shape& far = entries.sides[direction_count * next + d].shape;
+        if (!is_stone(far.neighbour) || far.end == 2) return;
+        // Past the run beyond the next square: the run, then the empty next square and the stone.
+        const int past = next + (far.run + 1) * step;
+        const int near = side_code({far.neighbour, far.run, 1}, own, opp);
+        return visit(seen_square{past, code_of(board, entries, past, d), near, near});
+    }
+    if (!is_stone(ahead.neighbour) || ahead.end == 2) return;
+    const int past = trial + (ahead.run + 1) * step;
+    auto near_with = [&](char s, bool own_run) {
+        return ahead.neighbour == s
+                   ? through_trial(board, trial, -step, behind, s, own_run, ahead.run)
+                   : side_code({ahead.neighbour, ahead.run, 2}, own, opp);
+    };
+    visit(seen_square{past, code_of(board, entries, past, d), near_with(own, true),
+                      near_with(opp, false)});
+}
+
+}  // namespace
+
+threat_grades fast_grader::grade(int x, int y) {
+    kept_trial trial;
+    count_trial(symbols_.index(x, y), trial);
+    entry_tally on_own = entries_.base;
+    entry_tally on_opp = entries_.base;
+    apply_trial(trial, on_own, on_opp);
+    return grade_tallies(on_own, on_opp);
+}
+
+threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
+    const int at = symbols_.index(x, y);
+    // A grading with no trials to follow makes every trial afresh.
+    const kept_trial* kept =
+        cache.reused_round == 0 ? nullptr : reusable_trial(cache, symbols_, at);
+    if (kept == nullptr) {
+        kept_trial& trial = fresh_trial(cache, at);
+        count_trial(at, trial);
+        kept = &trial;
+    }
+    entry_tally on_own = entries_.base;
+    entry_tally on_opp = entries_.base;
+    apply_trial(*kept, on_own, on_opp);
+    return grade_tallies(on_own, on_opp, base_present_ | kept->own_touched,
+                         base_present_ | kept->opp_touched);
+}
+
+namespace {
+
+using entry_changes = std::array<std::int8_t, 32>;
+
+void add_entries(entry_changes& changes, entry_mask mask) {
+    for (; mask != 0; mask &= mask - 1) ++changes[__builtin_ctz(mask)];
+}
+
+void remove_entries(entry_changes& changes, entry_mask mask) {
+    for (; mask != 0; mask &= mask - 1) --changes[__builtin_ctz(mask)];
+}
+
+}  // namespace
+
+void fast_grader::count_trial(int at, kept_trial& trial) {
+    // A square next to a stone has its sides stored; any other sees only empty squares and the
+    // frame around it.
+    std::array<side_slot, direction_count> open_sides;
+    const side_slot* sides = &entries_.sides[direction_count * at];
+    if (!symbols_.points[at].next_to_stone) {
+        for (int d = 0; d < direction_count; ++d)
+            open_sides[d].shape = side_of(symbols_, entries_, at, d);
+        sides = open_sides.data();
+    }
+    entry_changes on_own{};
+    const entry_mask* masks = entries_.masks.data();
+    // The trial square itself holds a stone now and has no entries.
+    entry_mask own_touched = 0;
+    for (int k = 0; k < axis_count; ++k) {
+        remove_entries(on_own, masks[axis_count * at + k]);
+        own_touched |= masks[axis_count * at + k];
+    }
+    entry_changes on_opp = on_own;
+    entry_mask opp_touched = own_touched;
+    // The squares it sees keep their far side and see the trial stone on the near one; only
+    // the entries that change are counted again. The opponent's trial board is graded by the
+    // opponent's searches alone.
+    for (int k = 0; k < axis_count; ++k)
+        for (int side = 0; side < 2; ++side) {
+            const int d = side == 0 ? k : opposite(k);
+            const auto visit = [&](const seen_square& q) {
+                const entry_mask before = masks[axis_count * q.at + k];
+                // entries_of reads its sides in axis order: direction k first.
+                const entry_mask own_after = side == 0 ? graded_by_sides[q.far][q.near_own]
+                                                       : graded_by_sides[q.near_own][q.far];
+                const entry_mask opp_after = (side == 0 ? graded_by_sides[q.far][q.near_opp]
+                                                        : graded_by_sides[q.near_opp][q.far]) &
+                                             opp_entry_bits;
+                if (own_after != before) {
+                    remove_entries(on_own, before);
+                    add_entries(on_own, own_after);
+                    own_touched |= before | own_after;
+                }
+                const entry_mask opp_before = before & opp_entry_bits;
+                if (opp_after != opp_before) {
+                    remove_entries(on_opp, opp_before);
+                    add_entries(on_opp, opp_after);
+                    opp_touched |= opp_before | opp_after;
+                }
+            };
+            see_on_side(symbols_, entries_, at, d, sides[d].shape, sides[opposite(d)].shape, own_,
+                        opp_, visit);
+        }
+    trial.own_change = on_own;
+    trial.opp_change = on_opp;
+    trial.own_touched = own_touched;
+    trial.opp_touched = opp_touched;
+}
+
+}  // namespace novra

@@ -1,0 +1,39 @@
+// Fast path: the grades of one trial square without trial boards. A trial stone changes only
+// the entries on its four lines, a few squares from it, so a square costs only those entries,
+// counted before and after its stone from the entries of the position.
+#pragma once
+
+#include "engine/fast/kept_trials.h"
+#include "engine/fast/position_entries.h"
+#include "engine/threat_grades.h"
+
+namespace novra {
+
+// Grades squares of one position from its entries: each square costs only the entries on its
+// four lines, before and after its trial stone.
+class fast_grader {
+public:
+    // `symbols` must hold the position; a square is set and cleared again during grade().
+    fast_grader(symbol_board& symbols, char own, char opp);
+    // With the entries of the position already found.
+    fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries);
+    // The codes the trial boards would give the empty square (x, y).
+    threat_grades grade(int x, int y);
+    // The same, from the trial kept for (x, y) when the new stones leave it as it was; a
+    // trial made afresh is kept.
+    threat_grades grade(int x, int y, grade_cache& cache);
+
+private:
+    // What the trial stone on square `at` changes in the position's entry counts, on
+    // trial_own and on trial_opp.
+    void count_trial(int at, kept_trial& trial);
+
+    symbol_board& symbols_;
+    char own_;
+    char opp_;
+    position_entries found_;
+    const position_entries& entries_;
+    entry_mask base_present_ = 0;  // the counts of the position other than zero
+};
+
+}  // namespace novra

@@ -1,0 +1,136 @@
+// The fast path's copy of the live board and its entries, followed stone by stone from reply to
+// reply, against a fresh copy and a whole pass over the position.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "engine/fast/position_entries.h"
+#include "tests/fast_path_games.h"
+
+namespace {
+
+using namespace Tarvane;
+using namespace novra;
+using namespace novra_test;
+
+// The copy that follows the live board from reply to reply holds what a fresh copy would,
+// through stones, rebuilt boards and more stones than the board remembers by square.
+TEST(FastPath, FollowedBoardMatchesAFreshCopy) {
+    std::mt19937 rng(3);
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    followed_board copy;
+    owned_board live;
+    live.width = live.height = 15;
+    build_board(live.grid, 15, 15);
+    int followed = 0;
+    for (int step = 0; step < 600; ++step) {
+        const int what = std::uniform_int_distribution<int>(0, 99)(rng);
+        if (what < 3) {
+            new_board(live.grid, live.width, live.height, 15, 15);
+        } else if (what < 5) {
+            free_board(live.grid, live.width, live.height);
+            build_board(live.grid, live.width, live.height);
+        } else {
+            const int stones = what < 10 ? 6 : 1;
+            for (int i = 0; i < stones; ++i)
+                place_stone(live.grid, 15, 15, std::uniform_int_distribution<int>(0, 14)(rng),
+                            std::uniform_int_distribution<int>(0, 14)(rng), "XO#"[i % 3], false,
+                            false);
+        }
+        followed += follow_board(live.grid, 15, 15, copy) ? 1 : 0;
+        symbol_board fresh;
+        load_symbols(live.grid, 15, 15, fresh);
+        ASSERT_EQ(copy.symbols.points.size(), fresh.points.size());
+        for (std::size_t i = 0; i < fresh.points.size(); ++i) {
+            ASSERT_EQ(copy.symbols.points[i].symbol, fresh.points[i].symbol) << "step " << step;
+            ASSERT_EQ(copy.symbols.points[i].next_to_stone, fresh.points[i].next_to_stone);
+            ASSERT_EQ(copy.symbols.points[i].within_two_steps, fresh.points[i].within_two_steps);
+        }
+    }
+    EXPECT_GT(followed, 300);  // most steps are followed stone by stone, not copied
+}
+
+// A board built where another stood, to the same size and the same number of changes, is
+// another board to the copy that followed the first: it is copied afresh, not followed.
+TEST(FastPath, FollowedBoardTellsABoardBuiltInThePlaceOfAnother) {
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    followed_board copy;
+    std::optional<owned_board> live;
+    const cell_grid* place = nullptr;
+    for (const square stone : {square{3, 3}, square{10, 10}}) {
+        live.emplace();
+        live->width = live->height = 15;
+        build_board(live->grid, 15, 15);
+        rescan_board(live->grid, 15, 15);
+        place_stone(live->grid, 15, 15, stone.x, stone.y, 'X', false, false);
+        if (place != nullptr) {
+            ASSERT_EQ(&live->grid, place);
+            EXPECT_FALSE(follow_board(live->grid, 15, 15, copy));
+        } else {
+            follow_board(live->grid, 15, 15, copy);
+        }
+        place = &live->grid;
+    }
+    EXPECT_EQ(copy.symbols[copy.symbols.index(10, 10)], 'X');
+    EXPECT_EQ(copy.symbols[copy.symbols.index(3, 3)], ' ');
+}
+
+bool same_entries(const position_entries& a, const position_entries& b) {
+    if (a.near != b.near || a.immediate != b.immediate || a.masks != b.masks ||
+        a.row_entries != b.row_entries || a.rows_found != b.rows_found ||
+        a.base.count != b.base.count)
+        return false;
+    for (const int at : a.near)
+        for (int d = 0; d < direction_count; ++d) {
+            const side_shape& x = a.sides[direction_count * at + d].shape;
+            const side_shape& y = b.sides[direction_count * at + d].shape;
+            if (x.neighbour != y.neighbour || x.run != y.run || x.end != y.end) return false;
+            // The codes the grader reads stand for the sides kept beside them.
+            const std::uint8_t code = a.side_codes[direction_count * at + d].code;
+            if (code != b.side_codes[direction_count * at + d].code ||
+                code != side_code(x, a.own, a.opp))
+                return false;
+        }
+    return true;
+}
+
+// A copy of the board that follows the game from outside the engine, its entries brought up
+// to date stone by stone whenever they can be, against a whole pass after every reply.
+TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePass) {
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    int compared = 0, by_stones = 0;
+    for (const int side : {15, 20, 40}) {
+        engine player;
+        const fast_memory& kept = player.kept;
+        followed_board live;
+        position_entries followed;
+        turn_game game(side, 5u + side);
+        for (int move = 0; move < 1500; ++move) {
+            const cell_grid* grid = nullptr;
+            game.step(player, [&](const owned_board& b) {
+                grid = &b.grid;
+                // Before the reply too, so that the entries follow one stone as well as two.
+                if (follow_position(b.grid, side, side, 'X', 'O', live, followed)) ++by_stones;
+            });
+            if (grid == nullptr) continue;
+            if (follow_position(*grid, side, side, 'X', 'O', live, followed)) ++by_stones;
+            position_entries whole;
+            find_entries(live.symbols, 'X', 'O', whole);
+            ASSERT_TRUE(same_entries(followed, whole)) << side << " move " << move;
+            position_entries engines;  // the engine's own, on the position of its reply
+            find_entries(kept.live.symbols, 'X', 'O', engines);
+            ASSERT_TRUE(same_entries(kept.entries, engines)) << side << " move " << move;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 3000);
+    EXPECT_GT(by_stones, compared);
+}
+
+}  // namespace

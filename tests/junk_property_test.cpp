@@ -28,8 +28,10 @@ using Tarvane::min_board_side;
 constexpr std::string_view unknown_words[] = {"HELLO", "PLAY", "XYZZY", "SWAP2BOARD", "TAKEBACK"};
 constexpr std::string_view miscased_words[] = {"start",   "turn",  "begin", "end",   "board",
                                                "restart", "about", "info",  "Start", "dONE"};
-static_assert(novra_test::none_begins_with_a_command(unknown_words));
-static_assert(novra_test::all_begin_with_a_miscased_command(miscased_words));
+static_assert(novra_test::none_begins_with_a_command(unknown_words),
+              "a junk word meant as unknown is a command of the loop");
+static_assert(novra_test::all_begin_with_a_miscased_command(miscased_words),
+              "a junk word meant as a miscased command is a command, or no command in any case");
 
 // One command of a session as it is sent: a line, or a whole position list up to DONE.
 struct block {

@@ -11,6 +11,7 @@
 #include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
 #include "tests/support/engine_under_test.h"
+#include "tests/support/manager_board.h"
 #include "tests/support/printable.h"
 
 namespace {
@@ -183,20 +184,12 @@ const transcript transcripts[] = {
 };
 // clang-format on
 
+// A move exactly as the engine writes one (the manager's reader that the drivers share).
 bool parse_square(const std::string& text, square& s) {
-    std::size_t comma = text.find(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 == text.size()) return false;
-    auto number = [](const std::string& digits, int& out) {
-        if (digits.size() > 1 && digits[0] == '0') return false;
-        if (digits.size() > 3) return false;
-        out = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return false;
-            out = out * 10 + (c - '0');
-        }
-        return true;
-    };
-    return number(text.substr(0, comma), s.first) && number(text.substr(comma + 1), s.second);
+    novra_test::square move{};
+    if (!novra_test::parse_move(text, move)) return false;
+    s = {move.x, move.y};
+    return true;
 }
 
 void check(const transcript& t) {

@@ -2,18 +2,17 @@
 #pragma once
 
 #include "board/cell.h"
+#include "board/size_limits.h"
 
 namespace Tarvane {
-
-constexpr int min_board_side = 5;
-constexpr int max_board_side = grid_side;
 
 // One blank cell for every square, x outer and y inner; no scan and no reply, so the new
 // cells hold zero run data until the first stone is placed.
 void build_board(cell_grid& board, int width, int height);
 
 // Checks the size, replaces the board by an empty scanned one and writes "OK";
-// a size outside 5..100 writes the size error and leaves everything as it was.
+// a size outside min_board_side..max_board_side writes the size error and leaves everything as it
+// was.
 int new_board(cell_grid& board, int& width, int& height, int new_width, int new_height);
 
 // Deletes every cell of the board and empties its slots.

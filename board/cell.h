@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "board/size_limits.h"
+
 namespace Tarvane {
 
-constexpr int grid_side = 100;
+// Slots for the largest board, whatever the board in force.
+constexpr int grid_side = max_board_side;
 constexpr int grid_slots = grid_side * grid_side;
 constexpr int direction_count = 8;
 constexpr int axis_count = 4;

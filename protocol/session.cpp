@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/choose.h"
+#include "protocol/commands.h"
 #include "protocol/reply.h"
 
 namespace novra {
@@ -13,7 +14,6 @@ using namespace Tarvane;
 
 namespace {
 
-constexpr int start_up_side = 10;
 constexpr char own = 'X';
 constexpr char opp = 'O';
 
@@ -41,18 +41,19 @@ void session::take_line(std::string_view line) {
     split_command(line, words_);
     if (in_position_list_) return position_line();
 
-    const std::string& name = words_.first_word;
     // clang-format off
-    if      (name == "START")                           start();
-    else if (name == "RESTART")                         restart();
-    else if (name == "RECSTART" || name == "RECTSTART") rectstart();
-    else if (name == "END")                             end();
-    else if (name == "ABOUT")                           about();
-    else if (name == "BEGIN")                           begin();
-    else if (name == "TURN")                            turn();
-    else if (name == "BOARD")                           board();
-    else if (name == "INFO")                            info();
-    else                                                unknown();
+    switch (command_of(words_.first_word)) {
+        case command::start:     return start();
+        case command::restart:   return restart();
+        case command::rectstart: return rectstart();
+        case command::end:       return end();
+        case command::about:     return about();
+        case command::begin:     return begin();
+        case command::turn:      return turn();
+        case command::board:     return board();
+        case command::info:      return info();
+        case command::unknown:   return unknown();
+    }
     // clang-format on
 }
 
@@ -103,7 +104,7 @@ void session::position_line() {
     const char symbol = position_symbol(n[2]);
     if (symbol != ' ')
         place_stone(live_.grid, live_.width, live_.height, n[0], n[1], symbol, false, true);
-    if (words_.first_word != "DONE") return;
+    if (words_.first_word != list_end_word) return;
     in_position_list_ = false;
     choose_move(live_.grid, live_.width, live_.height, own, opp, n[0], n[1], player_);
 }

@@ -46,21 +46,29 @@ struct size_case {
     int width;
     int height;
     int result;
-    const char* reply;
+    std::string reply;
 };
 
+std::string size_refused(int width, int height) {
+    return "ERROR bad size of the board " + std::to_string(width) + "," + std::to_string(height) +
+           "\n";
+}
+
+constexpr int least = min_board_side;
+constexpr int most = max_board_side;
+
 const size_case size_cases[] = {
-    {5, 5, 1, "OK\n"},
-    {100, 100, 1, "OK\n"},
-    {5, 100, 1, "OK\n"},
-    {100, 5, 1, "OK\n"},
+    {least, least, 1, "OK\n"},
+    {most, most, 1, "OK\n"},
+    {least, most, 1, "OK\n"},
+    {most, least, 1, "OK\n"},
     {20, 15, 1, "OK\n"},
     {10, 10, 1, "OK\n"},
-    {4, 5, 0, "ERROR bad size of the board 4,5\n"},
-    {5, 4, 0, "ERROR bad size of the board 5,4\n"},
-    {4, 4, 0, "ERROR bad size of the board 4,4\n"},
-    {5, 101, 0, "ERROR bad size of the board 5,101\n"},
-    {101, 5, 0, "ERROR bad size of the board 101,5\n"},
+    {least - 1, least, 0, size_refused(least - 1, least)},
+    {least, least - 1, 0, size_refused(least, least - 1)},
+    {least - 1, least - 1, 0, size_refused(least - 1, least - 1)},
+    {least, most + 1, 0, size_refused(least, most + 1)},
+    {most + 1, least, 0, size_refused(most + 1, least)},
     {0, 0, 0, "ERROR bad size of the board 0,0\n"},
     {-1, 10, 0, "ERROR bad size of the board -1,10\n"},
     {10, -7, 0, "ERROR bad size of the board 10,-7\n"},
@@ -116,8 +124,8 @@ TEST(NewBoard, RebuildingWithTheSameSizeEmptiesTheBoard) {
     EXPECT_EQ(board.height, 15);
     expect_empty_and_scanned(board);
     // Down from the biggest board to the smallest and back.
-    EXPECT_EQ(new_board(board.grid, board.width, board.height, 100, 100), 1);
-    EXPECT_EQ(new_board(board.grid, board.width, board.height, 5, 5), 1);
+    EXPECT_EQ(new_board(board.grid, board.width, board.height, most, most), 1);
+    EXPECT_EQ(new_board(board.grid, board.width, board.height, least, least), 1);
     expect_empty_and_scanned(board);
     EXPECT_EQ(out.str(), "OK\nOK\nOK\nOK\n");
 }

@@ -145,7 +145,11 @@ TEST(CellRuns, PicturesInEveryDirectionAndEveryWayOfLaying) {
 
 // On an empty board every cell sees the empty squares up to the edge, or the edge at once.
 TEST(CellRuns, EmptyBoardsOfSeveralShapes) {
-    for (const auto& size : {std::pair{10, 10}, {5, 5}, {5, 12}, {17, 6}, {100, 100}}) {
+    for (const auto& size : {std::pair{10, 10},
+                             {min_board_side, min_board_side},
+                             {5, 12},
+                             {17, 6},
+                             {max_board_side, max_board_side}}) {
         picture_board board(size.first, size.second);
         for (int x = 0; x < board.width; ++x)
             for (int y = 0; y < board.height; ++y)

@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "board/size_limits.h"
 #include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
 #include "tests/support/engine_under_test.h"
+#include "tests/support/manager_board.h"
 #include "tests/support/printable.h"
 
 namespace {
@@ -46,6 +48,15 @@ void PrintTo(const transcript& t, std::ostream* out) { *out << t.name; }
 
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
+// The sides the engine accepts, the board it starts on, and numbers as the engine writes them.
+constexpr int least = Tarvane::min_board_side;
+constexpr int most = Tarvane::max_board_side;
+constexpr int start_up = Tarvane::start_up_side;
+std::string pair_text(int a, int b) { return std::to_string(a) + "," + std::to_string(b); }
+reply size_refused(int width, int height) {
+    return line("ERROR bad size of the board " + pair_text(width, height));
+}
+
 // X on 0,0 .. 3,0: the only own five is 4,0, which the engine must take.
 const std::string own_four = "0,0,1\n1,0,1\n2,0,1\n3,0,1\n";
 const std::vector<square> own_five = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
@@ -54,7 +65,7 @@ const std::vector<square> own_five = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
 const transcript transcripts[] = {
     {"about", "ABOUT\nEND\n", {line(identity)}},
     {"start_then_begin", "START 15\nBEGIN\nEND\n", {line("OK"), line("7,7")}},
-    {"begin_before_start", "BEGIN\nEND\n", {line("5,5")}},
+    {"begin_before_start", "BEGIN\nEND\n", {line(pair_text(start_up / 2, start_up / 2))}},
     {"rectangular_board",
      "RECSTART 20,15\nBEGIN\nTURN 19,14\nTURN 14,19\nTURN 19,14\nTURN 20,0\nEND\n",
      {line("OK"), line("10,7"), move(20, 15, {{10, 7}, {19, 14}}), line("ERROR bad coordinates"),
@@ -62,19 +73,26 @@ const transcript transcripts[] = {
       move(20, 15, {{10, 7}, {19, 14}}), line("ERROR bad coordinates"),
       move(20, 15, {{10, 7}, {19, 14}})}},
     {"rectstart_spelling", "RECTSTART 20,15\nBEGIN\nEND\n", {line("OK"), line("10,7")}},
-    {"tall_board", "RECSTART 5,100\nBEGIN\nTURN 4,99\nTURN 5,0\nEND\n",
-     {line("OK"), line("2,50"), move(5, 100, {{2, 50}, {4, 99}}), line("ERROR bad coordinates"),
-      move(5, 100, {{2, 50}, {4, 99}})}},
+    {"tall_board",
+     "RECSTART " + pair_text(least, most) + "\nBEGIN\nTURN " + pair_text(least - 1, most - 1) +
+         "\nTURN " + pair_text(least, 0) + "\nEND\n",
+     {line("OK"), line(pair_text(least / 2, most / 2)),
+      move(least, most, {{least / 2, most / 2}, {least - 1, most - 1}}),
+      line("ERROR bad coordinates"),
+      move(least, most, {{least / 2, most / 2}, {least - 1, most - 1}})}},
     {"restart_keeps_the_size",
      "START 15\nBEGIN\nRESTART\nBEGIN\nRECSTART 20,15\nRESTART\nBEGIN\nEND\n",
      {line("OK"), line("7,7"), line("OK"), line("7,7"), line("OK"), line("OK"), line("10,7")}},
     {"size_bounds",
-     "START 5\nBEGIN\nSTART 100\nBEGIN\nSTART 4\nSTART 101\nRECSTART 4,5\nRECSTART 5,101\n"
-     "RECSTART 0,0\nSTART -5\nRECSTART 7,-1\nSTART\nRECSTART\nBEGIN\nEND\n",
-     // The last BEGIN meets the centre taken on the 100 x 100 board, which the refusals kept.
-     {line("OK"), line("2,2"), line("OK"), line("50,50"), line("ERROR bad size of the board 4,4"),
-      line("ERROR bad size of the board 101,101"), line("ERROR bad size of the board 4,5"),
-      line("ERROR bad size of the board 5,101"), line("ERROR bad size of the board 0,0"),
+     "START " + std::to_string(least) + "\nBEGIN\nSTART " + std::to_string(most) +
+         "\nBEGIN\nSTART " + std::to_string(least - 1) + "\nSTART " + std::to_string(most + 1) +
+         "\nRECSTART " + pair_text(least - 1, least) + "\nRECSTART " + pair_text(least, most + 1) +
+         "\nRECSTART 0,0\nSTART -5\nRECSTART 7,-1\nSTART\nRECSTART\nBEGIN\nEND\n",
+     // The last BEGIN meets the centre taken on the largest board, which the refusals kept.
+     {line("OK"), line(pair_text(least / 2, least / 2)), line("OK"),
+      line(pair_text(most / 2, most / 2)), size_refused(least - 1, least - 1),
+      size_refused(most + 1, most + 1), size_refused(least - 1, least),
+      size_refused(least, most + 1), line("ERROR bad size of the board 0,0"),
       line("ERROR bad size of the board -5,-5"), line("ERROR bad size of the board 7,-1"),
       line("ERROR bad size of the board 0,0"), line("ERROR bad size of the board 0,0")}},
     {"refused_size_keeps_the_board", "START 15\nSTART 4\nBEGIN\nEND\n",
@@ -94,20 +112,20 @@ const transcript transcripts[] = {
       line("ERROR bad size of the board 2147483647,-2147483648"),
       line("ERROR bad size of the board 2147483647,-2147483648"), line("5,5")}},
     {"turn_on_a_taken_square", "BEGIN\nTURN 5,5\nEND\n",
-     {line("5,5"), line("ERROR bad coordinates"), move(10, 10, {{5, 5}})}},
+     {line("5,5"), line("ERROR bad coordinates"), move(start_up, start_up, {{5, 5}})}},
     {"turn_off_the_board", "START 15\nTURN -1,5\nTURN 15,0\nTURN 0,15\nEND\n",
      {line("OK"), line("ERROR bad coordinates"), move(15, 15), line("ERROR bad coordinates"),
       move(15, 15), line("ERROR bad coordinates"), move(15, 15)}},
     {"turn_without_numbers_is_0_0", "TURN\nTURN 0,0\nEND\n",
-     {move(10, 10, {{0, 0}}), line("ERROR bad coordinates"), move(10, 10, {{0, 0}})}},
+     {move(start_up, start_up, {{0, 0}}), line("ERROR bad coordinates"), move(start_up, start_up, {{0, 0}})}},
     {"turn_with_a_blank_after_the_comma", "TURN 3, 4\nTURN 3,4\nEND\n",
-     {move(10, 10, {{3, 4}}), line("ERROR bad coordinates"), move(10, 10, {{3, 4}})}},
+     {move(start_up, start_up, {{3, 4}}), line("ERROR bad coordinates"), move(start_up, start_up, {{3, 4}})}},
     // Own five first, before blocking the opponent's: owner 1 is the engine, 2 the opponent.
     {"board_owners", "BOARD\n" + own_four + "0,5,2\n1,5,2\n2,5,2\n3,5,2\nDONE\nEND\n",
      {line("4,0")}},
     {"board_opponent_four", "BOARD\n0,5,2\n1,5,2\n2,5,2\n3,5,2\nDONE\nEND\n", {line("4,5")}},
     {"board_owner_3", "BOARD\n" + own_four + "5,5,3\nDONE\nTURN 5,5\nEND\n",
-     {line("4,0"), line("ERROR bad coordinates"), move(10, 10, {{5, 5}, {0, 0}, {1, 0}, {2, 0},
+     {line("4,0"), line("ERROR bad coordinates"), move(start_up, start_up, {{5, 5}, {0, 0}, {1, 0}, {2, 0},
                                                                {3, 0}, {4, 0}})}},
     // Lines without an owner, or with another owner, or with command names, place nothing;
     // each list is checked by a TURN on the square it must have left empty.
@@ -116,10 +134,10 @@ const transcript transcripts[] = {
          "BOARD\n" + own_four + "9,8\nDONE\nTURN 9,8\n" +
          "BOARD\n" + own_four + "9,7,0\nhello world\n\nTURN 9,7\nSTART 20\nDONE\nTURN 9,7\n" +
          "BOARD\n" + own_four + "9,6,-1\nBEGIN\nDONE\nBEGIN\nEND\n",
-     {line("4,0"), move(10, 10, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {9, 9}}),
+     {line("4,0"), move(start_up, start_up, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {9, 9}}),
       board_cleared(), line("4,0"),
-      move(10, 10, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {9, 8}}), board_cleared(),
-      line("4,0"), move(10, 10, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {9, 7}}),
+      move(start_up, start_up, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {9, 8}}), board_cleared(),
+      line("4,0"), move(start_up, start_up, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {9, 7}}),
       board_cleared(), line("4,0"), line("5,5")}},
     {"board_refused_entries",
      "BOARD\n" + own_four + "0,0,2\n10,0,1\n-1,3,2\n0,10,3\n3,0,3\nDONE\nEND\n",
@@ -128,9 +146,9 @@ const transcript transcripts[] = {
       line("ERROR bad coordinates"), line("4,0")}},
     // The old stones go: neither the O on 0,0 nor the centre refuses a stone afterwards.
     {"board_clears_the_old_stones", "BEGIN\nTURN 0,0\nBOARD\n" + own_four + "DONE\nTURN 5,5\nEND\n",
-     {line("5,5"), move(10, 10, {{5, 5}, {0, 0}}), board_cleared(), line("4,0"),
-      move(10, 10, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 5}})}},
-    {"empty_list", "BOARD\nDONE\nEND\n", {board_cleared(), move(10, 10)}},
+     {line("5,5"), move(start_up, start_up, {{5, 5}, {0, 0}}), board_cleared(), line("4,0"),
+      move(start_up, start_up, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 5}})}},
+    {"empty_list", "BOARD\nDONE\nEND\n", {board_cleared(), move(start_up, start_up)}},
     {"end_inside_a_list", "BOARD\n0,0,1\n1,0,1\nEND\n2,0,1\n3,0,1\nDONE\nABOUT\nEND\n",
      {line("4,0"), line(identity)}},
     {"done_outside_a_list", "DONE\nDONE 3,4\nEND\n",
@@ -157,7 +175,7 @@ const transcript transcripts[] = {
      {line("UNKNOWN command " + repeat('w', 60)), line("UNKNOWN command " + repeat('v', 149)),
       line("UNKNOWN command " + repeat('u', 149))}},
     {"begin_on_a_taken_centre", "BEGIN\nBEGIN\nTURN 2,2\nBEGIN\nEND\n",
-     {line("5,5"), move(10, 10, {{5, 5}, {2, 2}})}},
+     {line("5,5"), move(start_up, start_up, {{5, 5}, {2, 2}})}},
     {"nothing_after_end", "END\nABOUT\nBEGIN\n", {}},
     {"empty_input", "", {}},
     {"input_ends_without_end", "START 15\nBEGIN", {line("OK"), line("7,7")}},
@@ -166,20 +184,12 @@ const transcript transcripts[] = {
 };
 // clang-format on
 
+// A move exactly as the engine writes one (the manager's reader that the drivers share).
 bool parse_square(const std::string& text, square& s) {
-    std::size_t comma = text.find(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 == text.size()) return false;
-    auto number = [](const std::string& digits, int& out) {
-        if (digits.size() > 1 && digits[0] == '0') return false;
-        if (digits.size() > 3) return false;
-        out = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return false;
-            out = out * 10 + (c - '0');
-        }
-        return true;
-    };
-    return number(text.substr(0, comma), s.first) && number(text.substr(comma + 1), s.second);
+    novra_test::square move{};
+    if (!novra_test::parse_move(text, move)) return false;
+    s = {move.x, move.y};
+    return true;
 }
 
 void check(const transcript& t) {

@@ -11,13 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "board/size_limits.h"
 #include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
+#include "tests/support/manager_board.h"
 
 namespace novra_test {
 namespace {
 
 using novra::engine_path;
+using Tarvane::max_board_side;
+using Tarvane::min_board_side;
+
+// Owners on the referee's board.
+constexpr int engine_owner = 1;
+constexpr int opponent_owner = 2;
+// The smallest and the largest side, and the last row or column of the largest.
+constexpr int least = min_board_side;
+constexpr int most = max_board_side;
+constexpr int far = max_board_side - 1;
 
 // Input made one line at a time, when the session asks for it.
 class lines_on_demand : public std::streambuf {
@@ -70,7 +82,7 @@ std::ostream& operator<<(std::ostream& out, const game_plan& plan) {
 class referee {
 public:
     referee(const game_plan& plan, const std::ostringstream& out)
-        : plan_(plan), out_(out), taken_(plan.width * plan.height, false), random_(12345) {}
+        : plan_(plan), out_(out), board_(plan.width, plan.height), random_(12345) {}
 
     std::string next_line() {
         check_replies();
@@ -89,7 +101,7 @@ public:
             positioned_ = true;
             std::string lines = "BOARD\n";
             for (const stone& st : plan_.position) {
-                taken_[st.y * plan_.width + st.x] = true;
+                board_.place({st.x, st.y}, st.owner);
                 lines += std::to_string(st.x) + "," + std::to_string(st.y) + "," +
                          std::to_string(st.owner) + "\n";
             }
@@ -97,14 +109,13 @@ public:
             return lines + "DONE\n";
         }
         if (turns_ < plan_.opponent_moves && free_squares() > 0) {
-            const int s = turns_ == 0 && plan_.first_x >= 0
-                              ? plan_.first_y * plan_.width + plan_.first_x
-                              : opponent_square();
+            const square s = turns_ == 0 && plan_.first_x >= 0
+                                 ? square{plan_.first_x, plan_.first_y}
+                                 : opponent_square();
             ++turns_;
-            taken_[s] = true;
+            board_.place(s, opponent_owner);
             expected_ = free_squares() > 0 ? expect::move : expect::nothing;
-            return "TURN " + std::to_string(s % plan_.width) + "," +
-                   std::to_string(s / plan_.width) + "\n";
+            return "TURN " + std::to_string(s.x) + "," + std::to_string(s.y) + "\n";
         }
         expected_ = expect::nothing;
         return "END\n";
@@ -113,11 +124,7 @@ public:
     // After the session: the reply to the last command.
     void finish() { check_replies(); }
 
-    int free_squares() const {
-        int free = 0;
-        for (bool t : taken_) free += t ? 0 : 1;
-        return free;
-    }
+    int free_squares() const { return board_.area() - static_cast<int>(board_.stones().size()); }
     // Whether the last line asked for a reply.
     bool reply_due() const { return expected_ != expect::nothing; }
 
@@ -138,47 +145,40 @@ private:
             EXPECT_EQ(lines[0], "OK");
             return;
         }
-        int x = -1, y = -1;
-        char comma = 0;
-        std::string rest;
-        std::istringstream reply(lines[0]);
-        ASSERT_TRUE(reply >> x >> comma >> y && comma == ',' && !(reply >> rest))
-            << "not a move: " << lines[0];
-        ASSERT_TRUE(x >= 0 && x < plan_.width && y >= 0 && y < plan_.height)
-            << "off the board: " << lines[0];
+        square s{};
+        ASSERT_TRUE(parse_move(lines[0], s)) << "not a move: " << lines[0];
+        ASSERT_TRUE(board_.on_board(s)) << "off the board: " << lines[0];
         if (expected_ == expect::centre) {
-            EXPECT_EQ(x, plan_.width / 2);
-            EXPECT_EQ(y, plan_.height / 2);
+            EXPECT_EQ(s.x, plan_.width / 2);
+            EXPECT_EQ(s.y, plan_.height / 2);
         }
-        const int s = y * plan_.width + x;
-        EXPECT_FALSE(taken_[s]) << "the engine played on a taken square: " << lines[0];
-        taken_[s] = true;
+        EXPECT_TRUE(board_.place(s, engine_owner))
+            << "the engine played on a taken square: " << lines[0];
     }
 
     // An empty square at most two steps from a stone, or any empty square.
-    int opponent_square() {
-        std::vector<int> near;
-        std::vector<int> any;
+    square opponent_square() {
+        std::vector<square> near;
+        std::vector<square> any;
         for (int y = 0; y < plan_.height; ++y)
             for (int x = 0; x < plan_.width; ++x) {
-                if (taken_[y * plan_.width + x]) continue;
-                any.push_back(y * plan_.width + x);
+                if (!board_.is_free({x, y})) continue;
+                any.push_back({x, y});
                 bool close = false;
                 for (int dy = -2; dy <= 2 && !close; ++dy)
                     for (int dx = -2; dx <= 2 && !close; ++dx) {
-                        const int nx = x + dx, ny = y + dy;
-                        close = nx >= 0 && nx < plan_.width && ny >= 0 && ny < plan_.height &&
-                                taken_[ny * plan_.width + nx];
+                        const square n{x + dx, y + dy};
+                        close = board_.on_board(n) && !board_.is_free(n);
                     }
-                if (close) near.push_back(y * plan_.width + x);
+                if (close) near.push_back({x, y});
             }
-        const std::vector<int>& from = near.empty() ? any : near;
+        const std::vector<square>& from = near.empty() ? any : near;
         return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random_)];
     }
 
     game_plan plan_;
     const std::ostringstream& out_;
-    std::vector<bool> taken_;
+    manager_board board_;
     std::mt19937 random_;
     std::size_t read_ = 0;
     expect expected_ = expect::nothing;
@@ -203,10 +203,10 @@ TEST(WholeGames, SmallBoardsPlayedUntilFull) {
     const std::vector<stone> opening = {{3, 3, 2}, {4, 3, 1}, {3, 4, 2}, {0, 0, 1}, {6, 6, 2}};
     for (engine_path path : {engine_path::reference, engine_path::fast}) {
         for (const game_plan& plan : {
-                 game_plan{5, 5, path, 100},
-                 game_plan{5, 5, path, 100, true},
+                 game_plan{least, least, path, 100},
+                 game_plan{least, least, path, 100, true},
                  game_plan{6, 9, path, 100},
-                 game_plan{9, 5, path, 100, true},
+                 game_plan{9, least, path, 100, true},
                  game_plan{7, 7, path, 100, false, opening},
                  game_plan{8, 8, path, 100, false, {}, 7, 7},
              }) {
@@ -220,19 +220,22 @@ TEST(WholeGames, SmallBoardsPlayedUntilFull) {
 // boards get few moves, near a corner where there are few candidates.
 TEST(WholeGames, OpeningsOnBoardsUpToTheLargest) {
     // The opponent's four in the far corner: the reply comes from the first stage.
-    const std::vector<stone> corner_four = {
-        {99, 99, 2}, {98, 98, 2}, {97, 97, 2}, {96, 96, 2}, {0, 0, 1}};
+    const std::vector<stone> corner_four = {{far, far, 2},
+                                            {far - 1, far - 1, 2},
+                                            {far - 2, far - 2, 2},
+                                            {far - 3, far - 3, 2},
+                                            {0, 0, 1}};
     for (const game_plan& plan : {
              game_plan{15, 15, engine_path::reference, 12},
              game_plan{20, 20, engine_path::fast, 10, true},
              game_plan{12, 30, engine_path::fast, 8, false, {{11, 29, 2}, {10, 29, 1}}},
-             game_plan{100, 5, engine_path::fast, 8},
-             game_plan{5, 100, engine_path::fast, 8, true},
-             game_plan{100, 7, engine_path::fast, 4, false, {}, 99, 6},
+             game_plan{most, least, engine_path::fast, 8},
+             game_plan{least, most, engine_path::fast, 8, true},
+             game_plan{most, 7, engine_path::fast, 4, false, {}, far, 6},
              game_plan{37, 64, engine_path::fast, 1, false, {}, 36, 63},
              game_plan{64, 37, engine_path::fast, 1, false, {}, 0, 36},
-             game_plan{100, 100, engine_path::fast, 0, false, corner_four},
-             game_plan{100, 100, engine_path::fast, 1, false, {}, 99, 99},
+             game_plan{most, most, engine_path::fast, 0, false, corner_four},
+             game_plan{most, most, engine_path::fast, 1, false, {}, far, far},
          }) {
         SCOPED_TRACE(testing::Message() << plan);
         play(plan);
@@ -242,7 +245,7 @@ TEST(WholeGames, OpeningsOnBoardsUpToTheLargest) {
 // Each reply must arrive, flushed, before the manager writes its next line.
 TEST(WholeGames, TheEngineProgramAnswersEachMoveBeforeTheNext) {
     for (const game_plan& plan : {
-             game_plan{5, 5, engine_path::fast, 100},
+             game_plan{least, least, engine_path::fast, 100},
              game_plan{15, 15, engine_path::fast, 10, true},
              game_plan{8, 12, engine_path::fast, 6, false, {{7, 11, 2}, {0, 0, 1}}},
          }) {
@@ -268,7 +271,7 @@ TEST(WholeGames, TheEngineProgramAnswersEachMoveBeforeTheNext) {
         ref.finish();
         EXPECT_EQ(end.status, 0);
         EXPECT_EQ(end.err, "");
-        if (plan.width == 5) {
+        if (plan.width == least) {
             EXPECT_EQ(ref.free_squares(), 0);
         }
     }

@@ -9,13 +9,28 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "board/size_limits.h"
 #include "protocol/session.h"
+#include "tests/support/known_words.h"
 #include "tests/support/session_replies.h"
 
 namespace {
+
+using Tarvane::max_board_side;
+using Tarvane::min_board_side;
+
+// Junk words: none is a command, and the miscased ones are commands in another case.
+constexpr std::string_view unknown_words[] = {"HELLO", "PLAY", "XYZZY", "SWAP2BOARD", "TAKEBACK"};
+constexpr std::string_view miscased_words[] = {"start",   "turn",  "begin", "end",   "board",
+                                               "restart", "about", "info",  "Start", "dONE"};
+static_assert(novra_test::none_begins_with_a_command(unknown_words),
+              "a junk word meant as unknown is a command of the loop");
+static_assert(novra_test::all_begin_with_a_miscased_command(miscased_words),
+              "a junk word meant as a miscased command is a command, or no command in any case");
 
 // One command of a session as it is sent: a line, or a whole position list up to DONE.
 struct block {
@@ -97,12 +112,13 @@ public:
         for (int i = 0; i < count; ++i) {
             const int kind = i == 0 ? 0 : pick(0, 19);
             if (kind <= 1) {
-                const int n = chance(8) ? pick_of({4, 0, 101, -3}) : pick(5, 12);
-                if (n >= 5 && n <= 100) width = height = n;
+                const int n = chance(8) ? pick_of({min_board_side - 1, 0, max_board_side + 1, -3})
+                                        : pick(min_board_side, 12);
+                if (n >= min_board_side && n <= max_board_side) width = height = n;
                 blocks.push_back({"START " + std::to_string(n) + "\n"});
             } else if (kind == 2) {
-                const int w = pick(5, 12);
-                const int h = pick(5, 12);
+                const int w = pick(min_board_side, 12);
+                const int h = pick(min_board_side, 12);
                 width = w;
                 height = h;
                 blocks.push_back({std::string(chance(2) ? "RECSTART " : "RECTSTART ") +
@@ -137,16 +153,14 @@ public:
     junk_line junk() {
         switch (pick(0, 17)) {
             case 0: {
-                const std::string word =
-                    pick_of({"HELLO", "PLAY", "XYZZY", "SWAP2BOARD", "TAKEBACK"});
+                const std::string word(pick_from(unknown_words));
                 return {word + (chance(2) ? " 3,3" : " 1 2 3"), true, "UNKNOWN command " + word};
             }
             case 1: return {"", true, "UNKNOWN command "};
             case 2: return {"   \t  ", true, "UNKNOWN command "};
             case 3: return {"\r", true, "UNKNOWN command "};
             case 4: {
-                const std::string word = pick_of({"start", "turn", "begin", "end", "board",
-                                                  "restart", "about", "info", "Start", "dONE"});
+                const std::string word(pick_from(miscased_words));
                 return {word + (chance(2) ? " 10" : " 3,4"), true, "UNKNOWN command " + word};
             }
             case 5: {
@@ -194,6 +208,10 @@ public:
     template <typename T>
     T pick_of(std::initializer_list<T> values) {
         return values.begin()[rng_() % values.size()];
+    }
+    template <typename T, std::size_t n>
+    const T& pick_from(const T (&values)[n]) {
+        return values[rng_() % n];
     }
 
 private:

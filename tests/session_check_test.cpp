@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "board/size_limits.h"
 #include "protocol/session.h"
 #include "tests/fuzz/session_check.h"
 
@@ -115,18 +116,19 @@ TEST(WorkBudget, CheapSessionsRunWhole) {
 
 TEST(WorkBudget, CutsAtTheStartOfTheFirstReplyPastTheBudget) {
     // An empty list leaves the cells unscanned, so every square of the board is a candidate:
-    // a handful of such replies on 100 x 100 fill the budget.
-    std::string cleared = "START 100\n";
+    // a handful of such replies on the largest board fill the budget.
+    const std::string largest = "START " + std::to_string(Tarvane::max_board_side) + "\n";
+    std::string cleared = largest;
     for (int i = 0; i < 40; ++i) cleared += "BOARD\n1,1,9\nDONE\n";
     const std::string_view cleared_kept = affordable_prefix(cleared);
     EXPECT_LT(cleared_kept.size(), cleared.size());
-    EXPECT_GT(cleared_kept.size(), std::string("START 100\nBOARD\n1,1,9\nDONE\n").size());
+    EXPECT_GT(cleared_kept.size(), (largest + "BOARD\n1,1,9\nDONE\n").size());
     EXPECT_EQ(cleared_kept.substr(cleared_kept.size() - 6), "1,1,9\n");
     std::string rebuilds;
-    for (int i = 0; i < 400; ++i) rebuilds += "START 100\n";
+    for (int i = 0; i < 400; ++i) rebuilds += largest;
     const std::string_view rebuilds_kept = affordable_prefix(rebuilds);
     EXPECT_LT(rebuilds_kept.size(), rebuilds.size());
-    EXPECT_EQ(rebuilds_kept.size() % 10, 0u);
+    EXPECT_EQ(rebuilds_kept.size() % largest.size(), 0u);
     std::string many = "START 10\n";
     for (int i = 0; i < 3000; ++i) many += "TURN 1,1\n";
     const std::string_view kept = affordable_prefix(many);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/commands.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
@@ -63,6 +64,23 @@ TEST(Session, PositionListSpansLines) {
     EXPECT_FALSE(conversation.ended());
     conversation.take_line("DONE");
     EXPECT_NE(out.str(), "OK\nERROR bad coordinates\n");  // the move after DONE
+}
+
+// Each word of the loop's table selects its command, and only that exact spelling does: in
+// lower case, or with one more letter, it is an unknown command.
+TEST(Session, TheCommandTableHoldsTheWordsTheLoopKnows) {
+    for (const novra::command_name& name : novra::command_names) {
+        const std::string word(name.word);
+        std::string lower = word;
+        for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+        EXPECT_EQ(novra::command_of(word), name.action) << word;
+        EXPECT_EQ(session_replies(word + "\n").rfind("UNKNOWN command", 0), std::string::npos)
+            << word;
+        for (const std::string& other : {lower, word + "S", word.substr(1)})
+            EXPECT_EQ(session_replies(other + "\n"), "UNKNOWN command " + other + "\n") << other;
+    }
+    EXPECT_EQ(session_replies(std::string(novra::list_end_word) + "\n"),
+              "UNKNOWN command " + std::string(novra::list_end_word) + "\n");
 }
 
 TEST(Session, StopsReadingOnceTheOutputFails) {

@@ -2,8 +2,7 @@
 // The engine's board is always the page's board: every change goes through these lines.
 import { key } from './rules.js';
 
-export const min_side = 5;
-export const max_side = 100;
+export { min_side, max_side } from './size_limits.js';
 
 export function new_game(width, height, first) {
   return { width, height, first, moves: [], stones: new Map(), over: null };

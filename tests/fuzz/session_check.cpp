@@ -1,26 +1,31 @@
 #include "tests/fuzz/session_check.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <sstream>
 #include <vector>
 
+#include "board/size_limits.h"
 #include "protocol/command.h"
+#include "protocol/commands.h"
 #include "protocol/session.h"
+#include "tests/support/manager_board.h"
 #include "tests/support/printable.h"
 
 namespace novra::checks {
 
 namespace {
 
-constexpr int grid_side = 100;
-constexpr int start_up_side = 10;
-constexpr int min_side = 5;
-constexpr int max_side = 100;
+using novra_test::manager_board;
+using novra_test::square;
+using Tarvane::max_board_side;
+using Tarvane::min_board_side;
+using Tarvane::start_up_side;
+
 // An empty square is a candidate when a stone lies one step away, or two steps away behind an
 // empty square: at most 16 candidates per stone.
 constexpr long candidates_per_stone = 16;
+// Every stone on the checker's board has this owner: which side it is does not matter here.
+constexpr int stone = 1;
 
 // Building the cells of a board and scanning it line by line, in the units of move choice.
 long board_scan_cost(int width, int height) {
@@ -28,38 +33,19 @@ long board_scan_cost(int width, int height) {
     return squares / 4;
 }
 
-bool side_allowed(int side) { return side >= min_side && side <= max_side; }
+bool side_allowed(int side) { return side >= min_board_side && side <= max_board_side; }
 
-int owner_symbol(int owner) {
-    switch (owner) {
-        case 1: return 'X';
-        case 2: return 'O';
-        case 3: return '#';
-        default: return 0;
+// Whether a position line names an owner, and so places a stone when its square is free.
+bool names_owner(int owner) { return owner >= 1 && owner <= 3; }
+
+// The size a size command asks for; RESTART asks for the size in force.
+square size_asked(command what, const int* n, int width, int height) {
+    switch (what) {
+        case command::start: return {n[0], n[0]};
+        case command::rectstart: return {n[0], n[1]};
+        default: return {width, height};
     }
 }
-
-// Sizes and taken squares, nothing else: enough to know which replies are due.
-struct shadow_board {
-    int width = start_up_side;
-    int height = start_up_side;
-    std::array<char, grid_side * grid_side> taken{};
-    int stones = 0;
-
-    void rebuild(int w, int h) {
-        width = w;
-        height = h;
-        taken.fill(0);
-        stones = 0;
-    }
-    bool on_board(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
-    bool free(int x, int y) const { return on_board(x, y) && !taken[x * grid_side + y]; }
-    bool full() const { return stones == width * height; }
-    void put(int x, int y) {
-        taken[x * grid_side + y] = 1;
-        ++stones;
-    }
-};
 
 // Line reading exactly as the engine does it, over the input bytes.
 struct line_source {
@@ -109,58 +95,59 @@ std::size_t cut_point(std::string_view input, long budget) {
     for (;;) {
         const std::size_t line_start = lines.position();
         if (!lines.next(line, words)) return input.size();
-        const std::string& name = words.first_word;
-        const int* n = words.numbers;
-        if (name == "START" || name == "RECSTART" || name == "RECTSTART" || name == "RESTART") {
-            int w = width;
-            int h = height;
-            if (name == "START") {
-                w = h = n[0];
-            } else if (name != "RESTART") {
-                w = n[0];
-                h = n[1];
-            }
-            if (side_allowed(w) && side_allowed(h)) {
-                if (!scan_fits(w, h)) return line_start;
-                width = w;
-                height = h;
-                stones = 0;
-                scanned = true;
-            }
-        } else if (name == "END") {
-            return input.size();
-        } else if (name == "BEGIN") {
-            ++stones;
-            scanned = true;
-        } else if (name == "TURN") {
-            // A refused stone leaves an unscanned board unscanned: `scanned` stays as it was.
-            ++stones;
-            if (!reply_fits()) return line_start;
-            ++stones;
-            scanned = true;
-        } else if (name == "BOARD") {
-            // The list is cleared first, so which entries land follows from the list alone.
-            // The first stone scans the fresh cells whole.
-            shadow_board list;
-            list.rebuild(width, height);
-            for (;;) {
-                const std::size_t entry_start = lines.position();
-                if (!lines.next(line, words)) return input.size();
-                const int x = words.numbers[0];
-                const int y = words.numbers[1];
-                if (owner_symbol(words.numbers[2]) && list.free(x, y)) {
-                    if (list.stones == 0 && !scan_fits(width, height)) return entry_start;
-                    list.put(x, y);
-                }
-                if (words.first_word == "DONE") {
-                    stones = list.stones;
-                    scanned = stones > 0;
-                    if (!reply_fits()) return entry_start;
-                    ++stones;
+        const command what = command_of(words.first_word);
+        switch (what) {
+            case command::start:
+            case command::restart:
+            case command::rectstart: {
+                const square size = size_asked(what, words.numbers, width, height);
+                if (side_allowed(size.x) && side_allowed(size.y)) {
+                    if (!scan_fits(size.x, size.y)) return line_start;
+                    width = size.x;
+                    height = size.y;
+                    stones = 0;
                     scanned = true;
-                    break;
                 }
+                break;
             }
+            case command::end: return input.size();
+            case command::begin:
+                ++stones;
+                scanned = true;
+                break;
+            case command::turn:
+                // A refused stone leaves an unscanned board unscanned: `scanned` stays as it was.
+                ++stones;
+                if (!reply_fits()) return line_start;
+                ++stones;
+                scanned = true;
+                break;
+            case command::board: {
+                // The list is cleared first, so which entries land follows from the list alone.
+                // The first stone scans the fresh cells whole.
+                manager_board list(width, height);
+                for (;;) {
+                    const std::size_t entry_start = lines.position();
+                    if (!lines.next(line, words)) return input.size();
+                    const square at{words.numbers[0], words.numbers[1]};
+                    if (names_owner(words.numbers[2]) && list.is_free(at)) {
+                        if (list.stones().empty() && !scan_fits(width, height)) return entry_start;
+                        list.place(at, stone);
+                    }
+                    if (words.first_word == list_end_word) {
+                        stones = static_cast<long>(list.stones().size());
+                        scanned = stones > 0;
+                        if (!reply_fits()) return entry_start;
+                        ++stones;
+                        scanned = true;
+                        break;
+                    }
+                }
+                break;
+            }
+            case command::about:
+            case command::info:
+            case command::unknown: break;
         }
     }
 }
@@ -205,26 +192,24 @@ public:
     }
 
     // A move is due exactly when the board has an empty square.
-    void expect_move(shadow_board& board, const std::string& why) {
+    void expect_move(manager_board& board, const std::string& why) {
         if (failed() || board.full()) return;
         if (next_ >= lines_.size()) {
             fail("no move for " + why);
             return;
         }
         const std::string& reply = lines_[next_];
-        int x = 0;
-        int y = 0;
-        if (!parse_square(reply, x, y)) {
+        square s{};
+        if (!novra_test::parse_move(reply, s)) {
             fail("\"" + shown(reply) + "\" where a move was due for " + why);
             return;
         }
-        if (!board.free(x, y)) {
+        if (!board.place(s, stone)) {
             fail("move " + reply + " onto a square that is taken or off the " +
-                 std::to_string(board.width) + "x" + std::to_string(board.height) + " board, for " +
-                 why);
+                 std::to_string(board.width()) + "x" + std::to_string(board.height()) +
+                 " board, for " + why);
             return;
         }
-        board.put(x, y);
         ++next_;
     }
 
@@ -245,25 +230,25 @@ private:
     void fail(const std::string& what) {
         problem_ = "output line " + std::to_string(next_ + 1) + ": " + what;
     }
-
-    // Exactly the digits that writing the two numbers gives: no blanks, signs or zeros ahead.
-    static bool parse_square(const std::string& text, int& x, int& y) {
-        const std::size_t comma = text.find(',');
-        if (comma == std::string::npos) return false;
-        const std::string xs = text.substr(0, comma);
-        const std::string ys = text.substr(comma + 1);
-        if (xs.empty() || ys.empty() || xs.size() > 3 || ys.size() > 3) return false;
-        for (const std::string& s : {xs, ys})
-            if (!std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                return false;
-        x = std::atoi(xs.c_str());
-        y = std::atoi(ys.c_str());
-        return std::to_string(x) == xs && std::to_string(y) == ys;
-    }
 };
 
 std::string describe(std::size_t line_number, const std::string& line) {
     return "input line " + std::to_string(line_number) + " \"" + shown(line) + "\"";
+}
+
+// The lines of a position list up to DONE, each entry placed or refused as the engine does.
+// False when the input ends first.
+bool position_list(line_source& lines, std::string& line, command_words& words,
+                   std::size_t& line_number, std::string& why, manager_board& board,
+                   reply_walk& replies) {
+    while (!replies.failed() && lines.next(line, words)) {
+        why = describe(++line_number, line);
+        if (names_owner(words.numbers[2]) &&
+            !board.place({words.numbers[0], words.numbers[1]}, stone))
+            replies.expect("ERROR bad coordinates", why);
+        if (words.first_word == list_end_word) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -275,68 +260,51 @@ std::string_view affordable_prefix(std::string_view input, long budget) {
 std::string check_replies(std::string_view input, std::string_view output) {
     line_source lines(input);
     reply_walk replies(output);
-    shadow_board board;
+    manager_board board;
     std::string line;
     command_words words;
     std::size_t line_number = 0;
     std::string why = "the start";
+    bool ended = false;
 
-    while (!replies.failed() && lines.next(line, words)) {
+    while (!ended && !replies.failed() && lines.next(line, words)) {
         why = describe(++line_number, line);
-        const std::string& name = words.first_word;
+        const command what = command_of(words.first_word);
         const int* n = words.numbers;
-        if (name == "START" || name == "RECSTART" || name == "RECTSTART") {
-            const int w = n[0];
-            const int h = name == "START" ? n[0] : n[1];
-            if (side_allowed(w) && side_allowed(h)) {
-                board.rebuild(w, h);
-                replies.expect("OK", why);
-            } else {
-                replies.expect(
-                    "ERROR bad size of the board " + std::to_string(w) + "," + std::to_string(h),
-                    why);
-            }
-        } else if (name == "RESTART") {
-            board.rebuild(board.width, board.height);
-            replies.expect("OK", why);
-        } else if (name == "END") {
-            break;
-        } else if (name == "ABOUT") {
-            replies.expect(identity_line, why);
-        } else if (name == "BEGIN") {
-            const int x = board.width / 2;
-            const int y = board.height / 2;
-            if (board.free(x, y)) {
-                board.put(x, y);
-                replies.expect(std::to_string(x) + "," + std::to_string(y), why);
-            }
-        } else if (name == "TURN") {
-            if (board.free(n[0], n[1]))
-                board.put(n[0], n[1]);
-            else
-                replies.expect("ERROR bad coordinates", why);
-            replies.expect_move(board, why);
-        } else if (name == "BOARD") {
-            board.rebuild(board.width, board.height);
-            bool done = false;
-            while (!replies.failed() && lines.next(line, words)) {
-                why = describe(++line_number, line);
-                if (owner_symbol(words.numbers[2])) {
-                    if (board.free(words.numbers[0], words.numbers[1]))
-                        board.put(words.numbers[0], words.numbers[1]);
-                    else
-                        replies.expect("ERROR bad coordinates", why);
+        switch (what) {
+            case command::start:
+            case command::restart:
+            case command::rectstart: {
+                const square size = size_asked(what, n, board.width(), board.height());
+                if (side_allowed(size.x) && side_allowed(size.y)) {
+                    board.reset(size.x, size.y);
+                    replies.expect("OK", why);
+                } else {
+                    replies.expect("ERROR bad size of the board " + std::to_string(size.x) + "," +
+                                       std::to_string(size.y),
+                                   why);
                 }
-                if (words.first_word == "DONE") {
-                    done = true;
-                    break;
-                }
+                break;
             }
-            if (!done) break;
-            replies.expect_move(board, why);
-        } else if (name == "INFO") {
-        } else {
-            replies.expect("UNKNOWN command " + name, why);
+            case command::end: ended = true; break;
+            case command::about: replies.expect(identity_line, why); break;
+            case command::begin: {
+                const square centre{board.width() / 2, board.height() / 2};
+                if (board.place(centre, stone))
+                    replies.expect(std::to_string(centre.x) + "," + std::to_string(centre.y), why);
+                break;
+            }
+            case command::turn:
+                if (!board.place({n[0], n[1]}, stone)) replies.expect("ERROR bad coordinates", why);
+                replies.expect_move(board, why);
+                break;
+            case command::board:
+                board.reset(board.width(), board.height());
+                ended = !position_list(lines, line, words, line_number, why, board, replies);
+                if (!ended) replies.expect_move(board, why);
+                break;
+            case command::info: break;
+            case command::unknown: replies.expect("UNKNOWN command " + words.first_word, why);
         }
     }
     replies.expect_end(why);

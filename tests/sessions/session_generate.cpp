@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "board/size_limits.h"
+#include "protocol/command.h"
 #include "tests/support/engine_pipe.h"
+#include "tests/support/known_words.h"
+#include "tests/support/manager_board.h"
 #include "tests/support/split_mix.h"
 
 namespace novra_sessions {
@@ -18,11 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using novra_test::engine_process;
+using novra_test::manager_board;
+using novra_test::parse_move;
 using novra_test::split_mix;
+using novra_test::square;
+using Tarvane::max_board_side;
+using Tarvane::min_board_side;
 
 constexpr std::chrono::milliseconds reply_wait{10000};
 // The engine reads this much of a line and drops the rest.
-constexpr int longest_line = 149;
+constexpr int longest_line = static_cast<int>(novra::max_line_length);
 
 // What a session is built around. Session i holds feature (i - 1) mod feature_count at least
 // once, besides whatever its draws add, so that a run of feature_count sessions holds them all
@@ -48,8 +58,8 @@ enum class feature {
     crlf,
     info,
     about,
-    size_5,
-    size_100,
+    smallest_side,
+    largest_side,
     recstart,
     rectstart,
     end_ending,
@@ -66,19 +76,14 @@ constexpr int engine_stone = 1;
 constexpr int opponent_stone = 2;
 constexpr int blocked_square = 3;
 
-struct square {
-    int x;
-    int y;
-};
-
 // ---- texts --------------------------------------------------------------------------------
 
-const char* const unknown_commands[] = {
+constexpr std::string_view unknown_commands[] = {
     "HELLO",     "TAKEBACK 3,4", "PLAY 7,7", "SWAP2BOARD", "SUGGEST",        "RESTART2",
     "TURNX 1,2", "STARTS 15",    "BOARDS",   "ENDX",       "DONE",           "START20",
     "7,7,1",     "3,3",          "ABOUTX",   "YXSHOWINFO", "RECTSTART20,15",
 };
-const char* const lower_case_commands[] = {
+constexpr std::string_view lower_case_commands[] = {
     "start 15",
     "turn 3,4",
     "about",
@@ -95,6 +100,10 @@ const char* const lower_case_commands[] = {
     "eND",
     "About",
 };
+static_assert(novra_test::none_begins_with_a_command(unknown_commands),
+              "a line meant as an unknown command begins with a command of the loop");
+static_assert(novra_test::all_begin_with_a_miscased_command(lower_case_commands),
+              "a line meant as a miscased command is a command, or no command in any case");
 const char* const info_lines[] = {
     "INFO timeout_turn 5000",
     "INFO timeout_match 180000",
@@ -109,18 +118,26 @@ const char* const info_lines[] = {
     "INFO 7,7",
 };
 const char* const blank_lines[] = {" ", "\t", "   ", " \t "};
+std::string number_pair(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
 // Refused sizes by family; a forced session writes one of each family.
-const char* const zero_sizes[] = {"START 0", "RECSTART 0,0", "RECTSTART 0,12"};
-const char* const four_sizes[] = {"START 4", "RECSTART 4,5", "RECTSTART 12,4"};
-const char* const over_sizes[] = {"START 101", "RECSTART 5,101", "RECTSTART 101,100"};
-const char* const negative_sizes[] = {"START -3", "RECSTART -3,10", "RECTSTART 10,-3"};
-const char* const huge_sizes[] = {
+constexpr int under_side = min_board_side - 1;
+constexpr int over_side = max_board_side + 1;
+const std::string zero_sizes[] = {"START 0", "RECSTART 0,0", "RECTSTART 0,12"};
+const std::string under_sizes[] = {"START " + std::to_string(under_side),
+                                   "RECSTART " + number_pair(under_side, min_board_side),
+                                   "RECTSTART " + number_pair(12, under_side)};
+const std::string over_sizes[] = {"START " + std::to_string(over_side),
+                                  "RECSTART " + number_pair(min_board_side, over_side),
+                                  "RECTSTART " + number_pair(over_side, max_board_side)};
+const std::string negative_sizes[] = {"START -3", "RECSTART -3,10", "RECTSTART 10,-3"};
+const std::string huge_sizes[] = {
     "START 99999999999", "START 2147483648",
     "START 4294967301",  "RECSTART 12345678901234567890,7",
     "START -2147483649", "RECTSTART 20,9999999999",
 };
 // Refused too, by the missing number or the blank for the comma.
-const char* const odd_sizes[] = {"START", "RECSTART 20 15", "RECTSTART 7"};
+const std::string odd_sizes[] = {"START", "RECSTART 20 15", "RECTSTART 7"};
 // Lines the position list passes over.
 const char* const list_noise[] = {"END",       "done",     "",      "ABOUT",  "TURN 2,2",
                                   "INFO list", "START 10", "BOARD", "RESTART"};
@@ -128,8 +145,6 @@ const int bad_owners[] = {0, 4, -1, 7, 12, 99};
 // Bytes a line may carry that a text-mode reader or a careless splitter could trip over.
 const char odd_bytes[] = {'\t',   '\v',   '\f',   '\x01', '\x1a', '\x7f',
                           '\x80', '\xc3', '\xa9', '\xff', '\0'};
-
-std::string number_pair(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
 std::string padded(std::string text, std::size_t length, char with = ' ') {
     if (text.size() < length) text.append(length - text.size(), with);
@@ -142,67 +157,10 @@ std::string letters(split_mix& rng, std::size_t length) {
     return text;
 }
 
-// ---- the board as the generator sees it ---------------------------------------------------
-
-struct model_board {
-    int width = 10;
-    int height = 10;
-    std::vector<int> owner = std::vector<int>(100, 0);
-    std::vector<square> stones;  // in the order they came
-
-    void reset(int w, int h) {
-        width = w;
-        height = h;
-        owner.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-        stones.clear();
-    }
-    bool on_board(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
-    int at(int x, int y) const {
-        return owner[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                     static_cast<std::size_t>(x)];
-    }
-    bool is_free(int x, int y) const { return on_board(x, y) && at(x, y) == 0; }
-    bool place(square s, int who) {
-        if (!is_free(s.x, s.y)) return false;
-        owner[static_cast<std::size_t>(s.y) * static_cast<std::size_t>(width) +
-              static_cast<std::size_t>(s.x)] = who;
-        stones.push_back(s);
-        return true;
-    }
-    int area() const { return width * height; }
-    bool crowded() const { return static_cast<int>(stones.size()) * 3 >= area() * 2; }
-
-    bool five_through(square s) const {
-        const int who = at(s.x, s.y);
-        static const int axes[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-        for (const auto& a : axes) {
-            int run = 1;
-            for (int sign : {1, -1}) {
-                int x = s.x + sign * a[0];
-                int y = s.y + sign * a[1];
-                while (on_board(x, y) && at(x, y) == who) {
-                    ++run;
-                    x += sign * a[0];
-                    y += sign * a[1];
-                }
-            }
-            if (run >= 5) return true;
-        }
-        return false;
-    }
-};
-
-// "x,y" as the engine writes a move.
-bool parse_move(const std::string& text, square& s) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size() || comma > 3 ||
-        text.size() - comma - 1 > 3)
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (i != comma && (text[i] < '0' || text[i] > '9')) return false;
-    s.x = std::stoi(text.substr(0, comma));
-    s.y = std::stoi(text.substr(comma + 1));
-    return true;
+// The generator ends a game once two thirds of the board are taken: the engine's replies
+// on a nearly full board say little more.
+bool crowded(const manager_board& board) {
+    return static_cast<int>(board.stones().size()) * 3 >= board.area() * 2;
 }
 
 // ---- one session --------------------------------------------------------------------------
@@ -243,7 +201,7 @@ private:
     engine_process engine_;
     std::string text_;    // the session as the file holds it
     std::string unsent_;  // lines the live engine has not had yet
-    model_board board_;
+    manager_board board_;
     bool crlf_ = false;
     bool game_over_ = false;
     bool forced_list_done_ = false;
@@ -313,7 +271,7 @@ private:
             } else {
                 opponent_move(how);
             }
-            if (board_.crowded()) game_over_ = true;
+            if (crowded(board_)) game_over_ = true;
         }
     }
 
@@ -340,20 +298,21 @@ private:
 
     int any_side() {
         const int r = rng_.between(0, 99);
-        if (r < 8) return rng_.between(5, 9);
+        if (r < 8) return rng_.between(min_board_side, 9);
         if (r < 70) return rng_.between(10, 20);
         if (r < 92) return rng_.between(21, 40);
-        return rng_.between(41, 100);
+        return rng_.between(41, max_board_side);
     }
 
     square pick_size(feature f) {
         square size{};
-        if (f == feature::size_5 || f == feature::size_100) {
-            const int side = f == feature::size_5 ? 5 : 100;
-            size = {side, rng_.one_in(2) ? side : rng_.between(5, f == feature::size_5 ? 12 : 40)};
+        if (f == feature::smallest_side || f == feature::largest_side) {
+            const int side = f == feature::smallest_side ? min_board_side : max_board_side;
+            const int other_up_to = f == feature::smallest_side ? 12 : 40;
+            size = {side, rng_.one_in(2) ? side : rng_.between(min_board_side, other_up_to)};
             if (rng_.one_in(2)) std::swap(size.x, size.y);
         } else if (f == feature::recstart || f == feature::rectstart) {
-            do size = {rng_.between(5, 30), rng_.between(5, 30)};
+            do size = {rng_.between(min_board_side, 30), rng_.between(min_board_side, 30)};
             while (size.x == size.y);
         } else {
             size.x = any_side();
@@ -364,13 +323,13 @@ private:
 
     void set_up_board(int game) {
         const feature f = game == 0 ? forced_ : feature::none;
-        const bool size_forced = f == feature::size_5 || f == feature::size_100 ||
+        const bool size_forced = f == feature::smallest_side || f == feature::largest_side ||
                                  f == feature::recstart || f == feature::rectstart;
         if (game == 0 && !size_forced && rng_.one_in(8)) return;  // the start-up 10 x 10
         const square size = pick_size(f);
         const int w = size.x;
         const int h = size.y;
-        if (game > 0 && w == board_.width && h == board_.height && rng_.one_in(2)) {
+        if (game > 0 && w == board_.width() && h == board_.height() && rng_.one_in(2)) {
             line("RESTART");
         } else if (f == feature::recstart || f == feature::rectstart || w != h || rng_.one_in(2)) {
             const bool rect = f == feature::rectstart || (f != feature::recstart && rng_.one_in(2));
@@ -411,30 +370,30 @@ private:
 
     void restart(relay how) {
         line("RESTART");
-        board_.reset(board_.width, board_.height);
+        board_.reset(board_.width(), board_.height());
         flush();
         open_game(how, false);
     }
 
     // Mostly next to the stones already there, as players play.
     square opponent_square() {
-        const int w = board_.width;
-        const int h = board_.height;
-        if (board_.stones.empty()) {
+        const int w = board_.width();
+        const int h = board_.height();
+        if (board_.stones().empty()) {
             const square s{w / 2 + rng_.between(-2, 2), h / 2 + rng_.between(-2, 2)};
-            if (board_.is_free(s.x, s.y)) return s;
+            if (board_.is_free(s)) return s;
         }
         for (int tries = 0; tries < 40; ++tries) {
             square s{rng_.between(0, w - 1), rng_.between(0, h - 1)};
-            if (!board_.stones.empty() && !rng_.one_in(6)) {
-                const square near = rng_.pick(board_.stones);
+            if (!board_.stones().empty() && !rng_.one_in(6)) {
+                const square near = rng_.pick(board_.stones());
                 s = {near.x + rng_.between(-2, 2), near.y + rng_.between(-2, 2)};
             }
-            if (board_.is_free(s.x, s.y)) return s;
+            if (board_.is_free(s)) return s;
         }
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
-                if (board_.is_free(x, y)) return {x, y};
+                if (board_.is_free({x, y})) return {x, y};
         return {-1, -1};  // full: a refused move, and the game ends
     }
 
@@ -475,11 +434,11 @@ private:
     }
 
     void refused_turn(feature kind) {
-        const int w = board_.width;
-        const int h = board_.height;
+        const int w = board_.width();
+        const int h = board_.height();
         std::string text;
-        if (kind == feature::square_taken && !board_.stones.empty()) {
-            const square s = rng_.pick(board_.stones);
+        if (kind == feature::square_taken && !board_.stones().empty()) {
+            const square s = rng_.pick(board_.stones());
             text = "TURN " + number_pair(s.x, s.y);
         } else if (kind == feature::square_negative) {
             const std::string negative[] = {
@@ -495,7 +454,7 @@ private:
                 number_pair(w, rng_.between(0, h - 1)),
                 number_pair(rng_.between(0, w - 1), h),
                 number_pair(w + rng_.between(0, 5), h + rng_.between(0, 5)),
-                number_pair(100, 100),
+                number_pair(max_board_side, max_board_side),
                 "1000000,3",
                 "99999999999,2",
             };
@@ -528,8 +487,9 @@ private:
 
     square free_square_off(const square* taken_too) {
         for (int tries = 0; tries < 40; ++tries) {
-            const square s{rng_.between(0, board_.width - 1), rng_.between(0, board_.height - 1)};
-            if (board_.is_free(s.x, s.y) &&
+            const square s{rng_.between(0, board_.width() - 1),
+                           rng_.between(0, board_.height() - 1)};
+            if (board_.is_free(s) &&
                 !(taken_too != nullptr && taken_too->x == s.x && taken_too->y == s.y))
                 return s;
         }
@@ -540,7 +500,7 @@ private:
     // one, and now and then what such a list may also hold.
     void position_list(const square* new_move) {
         std::vector<entry> entries;
-        for (const square& s : board_.stones) entries.push_back({"", s, board_.at(s.x, s.y)});
+        for (const square& s : board_.stones()) entries.push_back({"", s, board_.owner(s)});
         for (std::size_t i = entries.size(); i > 1; --i)
             std::swap(entries[i - 1], entries[rng_.next() % i]);
         if (new_move != nullptr) entries.push_back({"", *new_move, opponent_stone});
@@ -554,33 +514,35 @@ private:
                 insert_anywhere(entries, {entry_text(s, blocked_square), s, blocked_square});
         }
         if ((first_forced && forced(feature::board_bad_owner)) || rng_.one_in(6)) {
-            const square s{rng_.between(0, board_.width - 1), rng_.between(0, board_.height - 1)};
+            const square s{rng_.between(0, board_.width() - 1),
+                           rng_.between(0, board_.height() - 1)};
             insert_anywhere(entries, {entry_text(s, rng_.pick(bad_owners)), s, 0});
         }
         if ((first_forced && forced(feature::board_refused_entry)) || rng_.one_in(6)) {
             const int owner = rng_.between(engine_stone, opponent_stone);
-            square s{-1 - rng_.between(0, 3), rng_.between(0, board_.height - 1)};
+            square s{-1 - rng_.between(0, 3), rng_.between(0, board_.height() - 1)};
             if (!entries.empty() && rng_.one_in(2))
                 s = entries[rng_.next() % entries.size()].at;  // a square listed already
             else if (rng_.one_in(2))
-                s = {rng_.between(0, board_.width - 1), board_.height + rng_.between(0, 3)};
+                s = {rng_.between(0, board_.width() - 1), board_.height() + rng_.between(0, 3)};
             entries.push_back({entry_text(s, owner), s, owner});  // after what it repeats
         }
         if (rng_.one_in(8)) {
-            const square s{rng_.between(0, board_.width - 1), rng_.between(0, board_.height - 1)};
+            const square s{rng_.between(0, board_.width() - 1),
+                           rng_.between(0, board_.height() - 1)};
             insert_anywhere(entries, {number_pair(s.x, s.y), s, 0});
         }
         if (rng_.one_in(8)) insert_anywhere(entries, {rng_.pick(list_noise), {0, 0}, 0});
 
         line("BOARD");
-        board_.reset(board_.width, board_.height);
+        board_.reset(board_.width(), board_.height());
         for (const entry& e : entries) {
             line(e.text);
             if (e.owner >= engine_stone && e.owner <= blocked_square) board_.place(e.at, e.owner);
         }
         const char* const done_lines[] = {"DONE", "DONE", "DONE", "DONE", "DONE ", "DONE 0,0"};
         line(rng_.pick(done_lines));
-        if (new_move != nullptr && board_.at(new_move->x, new_move->y) == opponent_stone &&
+        if (new_move != nullptr && board_.owner(*new_move) == opponent_stone &&
             board_.five_through(*new_move))
             game_over_ = true;
         flush();
@@ -609,7 +571,7 @@ private:
             case feature::info:
             case feature::about: noise(forced_); break;
             case feature::refused_sizes: {
-                std::vector<std::string> all = {rng_.pick(zero_sizes), rng_.pick(four_sizes),
+                std::vector<std::string> all = {rng_.pick(zero_sizes), rng_.pick(under_sizes),
                                                 rng_.pick(over_sizes), rng_.pick(negative_sizes),
                                                 rng_.pick(huge_sizes)};
                 for (std::size_t i = all.size(); i > 1; --i)
@@ -659,8 +621,8 @@ private:
     void noise(feature kind) {
         switch (kind) {
             case feature::junk_line: line(junk()); break;
-            case feature::unknown_command: line(rng_.pick(unknown_commands)); break;
-            case feature::lower_case: line(rng_.pick(lower_case_commands)); break;
+            case feature::unknown_command: line(std::string(rng_.pick(unknown_commands))); break;
+            case feature::lower_case: line(std::string(rng_.pick(lower_case_commands))); break;
             case feature::empty_line:
                 line("");
                 if (rng_.one_in(2)) line(rng_.pick(blank_lines));
@@ -670,8 +632,8 @@ private:
             case feature::info: line(rng_.pick(info_lines)); break;
             case feature::about: line("ABOUT"); break;
             case feature::refused_sizes: {
-                const char* const* families[] = {zero_sizes, four_sizes, over_sizes, negative_sizes,
-                                                 odd_sizes};
+                const std::string* families[] = {zero_sizes, under_sizes, over_sizes,
+                                                 negative_sizes, odd_sizes};
                 line(rng_.one_in(3) ? rng_.pick(huge_sizes)
                                     : families[rng_.between(0, 4)][rng_.between(0, 2)]);
                 break;

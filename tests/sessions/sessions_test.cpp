@@ -18,14 +18,21 @@
 #include <string>
 #include <vector>
 
+#include "board/size_limits.h"
+#include "protocol/command.h"
+#include "protocol/commands.h"
 #include "tests/support/engine_pipe.h"
+#include "tests/support/known_words.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int session_count = 30;
-constexpr std::size_t longest_line = 149;
+constexpr std::size_t longest_line = novra::max_line_length;
+using novra::command;
+using Tarvane::max_board_side;
+using Tarvane::min_board_side;
 
 std::string shell_quoted(const std::string& text) {
     std::string quoted = "'";
@@ -105,20 +112,13 @@ std::string first_word(const std::string& text) {
     return word;
 }
 
-bool is_command(const std::string& word) {
-    static const std::set<std::string> names = {"START", "RESTART", "RECSTART", "RECTSTART",
-                                                "END",   "ABOUT",   "BEGIN",    "TURN",
-                                                "BOARD", "INFO"};
-    return names.count(word) > 0;
-}
-
 std::string upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
 }
 
-bool valid_side(long long n) { return n >= 5 && n <= 100; }
+bool valid_side(long long n) { return n >= min_board_side && n <= max_board_side; }
 
 // The features of one session, by the names the coverage test lists.
 std::set<std::string> features_of(const std::string& raw) {
@@ -137,8 +137,8 @@ std::set<std::string> features_of(const std::string& raw) {
         if (!valid_side(w) || !valid_side(h)) return;
         width = static_cast<int>(w);
         height = static_cast<int>(h);
-        if (w == 5 || h == 5) found.insert("5 board");
-        if (w == 100 || h == 100) found.insert("100 board");
+        if (w == min_board_side || h == min_board_side) found.insert("smallest board");
+        if (w == max_board_side || h == max_board_side) found.insert("largest board");
         turned.clear();
         moved = false;
     };
@@ -148,6 +148,7 @@ std::set<std::string> features_of(const std::string& raw) {
         if (whole.size() == longest_line) found.insert("line of exactly 149");
         const std::string text = whole.substr(0, longest_line);
         const std::string word = first_word(text);
+        const command what = novra::command_of(word);
         if (in_list) {
             int x = 0, y = 0, owner = 0;
             if (std::sscanf(text.c_str(), "%d,%d,%d", &x, &y, &owner) == 3) {
@@ -159,7 +160,7 @@ std::set<std::string> features_of(const std::string& raw) {
                         found.insert("refused entry");
                 }
             }
-            if (word == "DONE") in_list = false;
+            if (word == novra::list_end_word) in_list = false;
             continue;
         }
         if (text.empty()) found.insert("empty line");
@@ -173,26 +174,28 @@ std::set<std::string> features_of(const std::string& raw) {
         const std::string rest = text.substr(text.find(word) + word.size());
         long long a = 0, b = 0;
         const int numbers = std::sscanf(rest.c_str(), "%lld,%lld", &a, &b);
-        if (word == "START" || word == "RECSTART" || word == "RECTSTART") {
+        if (what == command::start || what == command::rectstart) {
             std::istringstream tokens(rest);
             for (std::string t; std::getline(tokens, t, ',');) {
                 t = first_word(t);
-                if (t == "0" || t == "4" || t == "101" || t == "-3") found.insert("size " + t);
+                if (t == "0" || t == "-3") found.insert("size " + t);
+                if (t == std::to_string(min_board_side - 1)) found.insert("size just under");
+                if (t == std::to_string(max_board_side + 1)) found.insert("size just over");
                 if (t.find_first_not_of("-0123456789") == std::string::npos && t.size() >= 10)
                     found.insert("huge size");
             }
-            if (word == "START" && numbers >= 1) {
+            if (what == command::start && numbers >= 1) {
                 if (valid_side(a)) found.insert("START");
                 size_set(a, a);
-            } else if (word != "START" && numbers == 2) {
+            } else if (what == command::rectstart && numbers == 2) {
                 if (valid_side(a) && valid_side(b) && a != b) found.insert(word + " rectangle");
                 size_set(a, b);
             }
-        } else if (word == "RESTART") {
+        } else if (what == command::restart) {
             if (moved) found.insert("RESTART mid-game");
             turned.clear();
             moved = false;
-        } else if (word == "TURN" && numbers == 2) {
+        } else if (what == command::turn && numbers == 2) {
             ++turns;
             moved = true;
             const int x = static_cast<int>(a), y = static_cast<int>(b);
@@ -202,16 +205,16 @@ std::set<std::string> features_of(const std::string& raw) {
                 found.insert("TURN off the board");
             else if (!turned.insert({x, y}).second)
                 found.insert("TURN taken");
-        } else if (word == "BOARD") {
+        } else if (what == command::board) {
             ++lists;
             in_list = moved = true;
             listed.clear();
             turned.clear();
-        } else if (word == "END") {
+        } else if (what == command::end) {
             ended = true;
-        } else if (word == "BEGIN" || word == "ABOUT" || word == "INFO") {
+        } else if (what == command::begin || what == command::about || what == command::info) {
             found.insert(word);
-        } else if (!word.empty() && is_command(upper(word))) {
+        } else if (!word.empty() && novra_test::is_command(upper(word))) {
             found.insert("lower-case command");
         } else if (!word.empty() &&
                    word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos) {
@@ -272,8 +275,8 @@ TEST_F(sessions_tool, the_set_holds_every_feature) {
         "START",
         "RECSTART rectangle",
         "RECTSTART rectangle",
-        "5 board",
-        "100 board",
+        "smallest board",
+        "largest board",
         "game by TURN",
         "game by BOARD",
         "owner 1",
@@ -284,8 +287,8 @@ TEST_F(sessions_tool, the_set_holds_every_feature) {
         "BEGIN",
         "RESTART mid-game",
         "size 0",
-        "size 4",
-        "size 101",
+        "size just under",
+        "size just over",
         "size -3",
         "huge size",
         "TURN taken",

@@ -19,14 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "board/size_limits.h"
 #include "protocol/session.h"
 #include "tests/support/engine_pipe.h"
+#include "tests/support/manager_board.h"
 #include "tests/support/split_mix.h"
 
 namespace {
 
 using steady = std::chrono::steady_clock;
+using novra_test::manager_board;
 using novra_test::split_mix;
+using Tarvane::max_board_side;
+using Tarvane::min_board_side;
 
 // Set by SIGINT or SIGTERM: a long run stops after its current move and still reports.
 volatile std::sig_atomic_t interrupted = 0;
@@ -36,7 +41,7 @@ extern "C" void on_interrupt(int) { interrupted = 1; }
 struct options {
     std::string engine = NOVRA_ENGINE_PATH;
     int games = 20;
-    int min_size = 5;
+    int min_size = min_board_side;
     int max_size = 30;
     std::uint64_t seed = 1;
     double timeout_seconds = 10;
@@ -78,53 +83,6 @@ struct totals {
     double slowest = 0;
     std::string slowest_where;
 };
-
-struct game_board {
-    int width;
-    int height;
-    std::vector<int> owner;  // 0 empty, else 1 + index of the engine that played there
-    int stones = 0;
-
-    game_board(int w, int h) : width(w), height(h), owner(static_cast<std::size_t>(w * h), 0) {}
-    int& at(int x, int y) { return owner[static_cast<std::size_t>(y * width + x)]; }
-    bool on_board(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
-
-    // Five or more in a row through (x, y) for the stone standing there.
-    bool five_through(int x, int y) {
-        const int who = at(x, y);
-        static const int axes[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-        for (const auto& a : axes) {
-            int run = 1;
-            for (int sign : {1, -1}) {
-                int cx = x + sign * a[0];
-                int cy = y + sign * a[1];
-                while (on_board(cx, cy) && at(cx, cy) == who) {
-                    ++run;
-                    cx += sign * a[0];
-                    cy += sign * a[1];
-                }
-            }
-            if (run >= 5) return true;
-        }
-        return false;
-    }
-};
-
-// "x,y" exactly as the engine writes numbers.
-bool parse_move(const std::string& text, int& x, int& y) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size()) return false;
-    const std::string xs = text.substr(0, comma);
-    const std::string ys = text.substr(comma + 1);
-    for (const std::string& s : {xs, ys}) {
-        if (s.size() > 3) return false;
-        for (char c : s)
-            if (c < '0' || c > '9') return false;
-    }
-    x = std::atoi(xs.c_str());
-    y = std::atoi(ys.c_str());
-    return std::to_string(x) == xs && std::to_string(y) == ys;
-}
 
 class soak {
 public:
@@ -244,11 +202,11 @@ private:
         return text;
     }
 
-    static std::string position_for(game_board& board, int receiver) {
+    static std::string position_for(const manager_board& board, int receiver) {
         std::string text = "BOARD\n";
-        for (int y = 0; y < board.height; ++y)
-            for (int x = 0; x < board.width; ++x)
-                if (const int who = board.at(x, y))
+        for (int y = 0; y < board.height(); ++y)
+            for (int x = 0; x < board.width(); ++x)
+                if (const int who = board.owner({x, y}))
                     text += std::to_string(x) + "," + std::to_string(y) + "," +
                             (who == receiver + 1 ? "1" : "2") + "\n";
         return text + "DONE\n";
@@ -293,7 +251,7 @@ private:
         last_width_ = width;
         last_height_ = height;
 
-        game_board board(width, height);
+        manager_board board(width, height);
         int mover = (game - 1) % 2;
         std::string command = "BEGIN\n";
         int moves = 0;
@@ -309,11 +267,11 @@ private:
             const std::string where = size_text + ", move " + std::to_string(moves + 1) +
                                       " by engine " + std::to_string(mover + 1) + " after " + sent;
             if (!reply(mover, line, problem, seconds)) return fail(game, where, problem);
-            int x = 0;
-            int y = 0;
-            if (!parse_move(line, x, y)) return fail(game, where, "\"" + line + "\" is not a move");
-            if (!board.on_board(x, y)) return fail(game, where, line + " is off the board");
-            if (board.at(x, y) != 0) return fail(game, where, line + " is taken");
+            novra_test::square s{};
+            if (!novra_test::parse_move(line, s))
+                return fail(game, where, "\"" + line + "\" is not a move");
+            if (!board.on_board(s)) return fail(game, where, line + " is off the board");
+            if (!board.is_free(s)) return fail(game, where, line + " is taken");
             if (!engines_[mover]->unread_output().empty())
                 return fail(game, where,
                             "more than one line: \"" + engines_[mover]->unread_output() + "\"");
@@ -321,16 +279,15 @@ private:
                 sum_.slowest = seconds;
                 sum_.slowest_where = "game " + std::to_string(game) + ", " + where;
             }
-            board.at(x, y) = mover + 1;
-            ++board.stones;
+            board.place(s, mover + 1);
             ++moves;
             ++sum_.moves;
-            if (board.five_through(x, y)) {
+            if (board.five_through(s)) {
                 ++sum_.wins;
                 outcome = "engine " + std::to_string(mover + 1) + " wins";
                 break;
             }
-            if (board.stones == width * height) {
+            if (board.full()) {
                 ++sum_.draws;
                 outcome = "draw";
                 break;
@@ -341,7 +298,7 @@ private:
             if (rng_.one_in(8))
                 command = "INFO time_left " + std::to_string(rng_.between(0, 100000)) + "\n";
             command += as_board ? position_for(board, mover)
-                                : "TURN " + std::to_string(x) + "," + std::to_string(y) + "\n";
+                                : "TURN " + std::to_string(s.x) + "," + std::to_string(s.y) + "\n";
         }
         if (!opt_.quiet)
             std::printf("game %d: %s by %s, %s relay, %d moves, %s\n", game, size_text.c_str(),
@@ -373,8 +330,8 @@ bool parse_options(int argc, char** argv, options& o) {
             return false;
         }
     }
-    return o.games >= 0 && o.min_size >= 5 && o.max_size <= 100 && o.min_size <= o.max_size &&
-           o.timeout_seconds > 0;
+    return o.games >= 0 && o.min_size >= min_board_side && o.max_size <= max_board_side &&
+           o.min_size <= o.max_size && o.timeout_seconds > 0;
 }
 
 }  // namespace
@@ -385,7 +342,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: novra_soak [--engine PATH] [--games N] [--min-size N] [--max-size N]"
                      " [--seed N] [--timeout SECONDS] [--quiet]\n"
-                     "sizes from 5 to 100, min-size <= max-size\n");
+                     "sizes from %d to %d, min-size <= max-size\n",
+                     min_board_side, max_board_side);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);  // an engine that dies is reported, not fatal to the manager

@@ -1,8 +1,15 @@
-// The page's referee and its protocol text, without a browser.
+// The page's referee and its protocol text, without a browser. The modules are the built
+// site's (build-wasm/site), since the page's size limits are written there from the engine's.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { five_through, board_full, key } from '../../web/rules.js';
-import { new_game, start_text, place, take_back, reply_move } from '../../web/game.js';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { site, start_native } from './support.mjs';
+
+const site_module = (name) => import(pathToFileURL(join(site, name)).href);
+const { five_through, board_full, key } = await site_module('rules.js');
+const { new_game, start_text, place, take_back, reply_move, min_side, max_side } =
+    await site_module('game.js');
 
 const stones_of = (squares, side = 'player') => new Map(squares.map(([x, y]) => [key(x, y), side]));
 const row = (n, f) => Array.from({ length: n }, (_, i) => f(i));
@@ -29,6 +36,16 @@ test('five or more in a row through the last stone, on every axis', () => {
 test('a full board', () => {
   assert.equal(board_full(stones_of(row(25, (i) => [i % 5, Math.floor(i / 5)])), 5, 5), true);
   assert.equal(board_full(stones_of(row(24, (i) => [i % 5, Math.floor(i / 5)])), 5, 5), false);
+});
+
+// The sides the page offers are exactly those the engine accepts.
+test('the page\'s size limits are the engine\'s', async () => {
+  const engine = start_native();
+  const sizes = [min_side - 1, min_side, max_side, max_side + 1];
+  const { reply } = await engine.say(sizes.map((n) => `START ${n}\n`).join(''), sizes.length);
+  await engine.close();
+  const bad = (n) => `ERROR bad size of the board ${n},${n}\n`;
+  assert.equal(reply, `${bad(min_side - 1)}OK\nOK\n${bad(max_side + 1)}`);
 });
 
 test('what a new game sends', () => {

@@ -19,12 +19,21 @@ namespace {
 using novra::attack_row;
 using novra::attack_rows;
 using novra::attack_search_count;
+using novra::both_closed;
+using novra::both_foreign;
 using novra::can_fire;
 using novra::code_list;
 using novra::fold_parameters;
+using novra::foreign_and_closed;
+using novra::foreign_and_open;
+using novra::level_only;
+using novra::levels_up_to;
+using novra::may_fire;
+using novra::never_fires;
 using novra::opp_row;
 using novra::opp_rows;
 using novra::opp_search_count;
+using novra::runs_touching;
 using novra::search_shape;
 
 int folded(const fold_parameters& fold, std::initializer_list<int> values) {
@@ -33,16 +42,18 @@ int folded(const fold_parameters& fold, std::initializer_list<int> values) {
     return novra::fold_codes(list, fold);
 }
 
-struct engine_rows {
-    attack_row rows[attack_search_count];
-    engine_rows() { std::copy(std::begin(attack_rows), std::end(attack_rows), rows); }
+// A made-up table on the engine's line and shape searches, with codes of the test's own, so
+// that what a change does shows apart from the engine's numbers: rows 0-3 are a five and three
+// fours (row 2 never fires), row 4 the open three.
+struct made_up_rows {
+    attack_row rows[5] = {
+        {{5, runs_touching, both_closed, levels_up_to}, {1, 1}, {90, 90, 30, 40}},
+        {{4, runs_touching, foreign_and_open, levels_up_to}, {2, 1}, {50, 50, 30, 40}},
+        {{4, runs_touching, both_foreign, level_only}, {2, 1}, {50, 50, 30, 50}, never_fires},
+        {{4, runs_touching, both_closed, levels_up_to}, {1, 1}, {35, 50, 30, 40}},
+        {{3, runs_touching, foreign_and_open, levels_up_to}, {2, 1}, {20, 45, 15, 25}},
+    };
     fold_parameters fold() const { return novra::fold_from(rows, &attack_row::codes); }
-};
-
-struct opponent_rows {
-    opp_row rows[opp_search_count];
-    opponent_rows() { std::copy(std::begin(opp_rows), std::end(opp_rows), rows); }
-    fold_parameters block_fold() const { return novra::fold_from(rows, &opp_row::block); }
 };
 
 bool same_fold(const fold_parameters& a, const fold_parameters& b) {
@@ -53,11 +64,6 @@ bool same_fold(const fold_parameters& a, const fold_parameters& b) {
 }
 
 TEST(RowFiring, OnlyBothSidesForeignAloneNeverPasses) {
-    using novra::both_foreign;
-    using novra::foreign_and_closed;
-    using novra::level_only;
-    using novra::levels_up_to;
-    using novra::runs_touching;
     // clang-format off
     const struct {
         search_shape search;
@@ -127,98 +133,130 @@ TEST(RowFiring, RowsFindEntriesExactlyWhenTheySaySo) {
     }
 }
 
-// A maintainer changes one code of a row; the folds follow without a second edit.
+// The made-up table as it stands, then a maintainer changes one code of a row: the fold
+// follows without a second edit.
+TEST(FoldFromRows, TheFoldReadsItsRows) {
+    const fold_parameters fold = made_up_rows{}.fold();
+    EXPECT_EQ(fold.terminal_code, 90);
+    EXPECT_EQ(fold.top_code, 50);
+    EXPECT_EQ(fold.second_code, 45);
+    EXPECT_EQ(folded(fold, {35, 30}), 50);  // two single fours
+    EXPECT_EQ(folded(fold, {40, 30}), 40);  // one single four is not two
+    EXPECT_EQ(folded(fold, {40, 15}), 50);  // a four and an open three
+    EXPECT_EQ(folded(fold, {20, 15}), 45);  // two single open threes
+    EXPECT_EQ(folded(fold, {25}), 25);
+    EXPECT_EQ(folded(fold, {50, 90}), 90);
+}
+
 TEST(FoldFromRows, AFourCodeChangedInItsRowMovesIntoTheFold) {
-    engine_rows changed;
-    changed.rows[3].codes.one_sided_class1 = 12;  // any four, one entry
+    made_up_rows changed;
+    changed.rows[3].codes.one_sided_class1 = 36;
     const fold_parameters fold = changed.fold();
-    EXPECT_EQ(folded(fold, {12, 7}), fold.top_code);   // a four and an open three
-    EXPECT_EQ(folded(fold, {12, 10}), fold.top_code);  // two fours
-    EXPECT_EQ(folded(fold, {12}), 12);
-    // The code it replaced is no four's code any longer.
-    EXPECT_EQ(folded(novra::attack_fold, {11, 7}), novra::attack_fold.top_code);
-    EXPECT_EQ(folded(fold, {11, 7}), 11);
+    EXPECT_EQ(folded(fold, {36, 15}), 50);  // a four and an open three
+    EXPECT_EQ(folded(fold, {36, 30}), 50);  // two single fours
+    EXPECT_EQ(folded(fold, {35, 15}), 35);  // the code it replaced is no four's code any longer
+    EXPECT_EQ(folded(fold, {35, 30}), 35);
 }
 
 TEST(FoldFromRows, ARaisedOpenThreeCodeBecomesTheSecondCode) {
-    engine_rows changed;
-    changed.rows[4].codes.one_sided_class2 = 16;  // open three, four entries or more
+    made_up_rows changed;
+    changed.rows[4].codes.one_sided_class2 = 47;
     const fold_parameters fold = changed.fold();
-    EXPECT_EQ(fold.second_code, 16);
-    EXPECT_EQ(folded(fold, {7, 6}), 16);  // two open threes
-    EXPECT_EQ(folded(fold, {16, 3}), 16);
-    EXPECT_EQ(folded(fold, {16, 10}), fold.top_code);
-    EXPECT_EQ(folded(fold, {15}), 15);  // the old second code is a plain number now
+    EXPECT_EQ(fold.second_code, 47);
+    EXPECT_EQ(folded(fold, {20, 15}), 47);
+    EXPECT_EQ(folded(fold, {47, 30}), 50);
+    EXPECT_EQ(folded(fold, {45}), 45);  // the old second code is a plain number now
 }
 
-TEST(FoldFromRows, ABlockCodeChangedInItsRowMovesIntoTheBlockFold) {
-    opponent_rows changed;
-    changed.rows[3].block.one_sided_class1 = 10;  // the opponent's any four, one entry
-    const fold_parameters fold = changed.block_fold();
-    EXPECT_EQ(folded(fold, {10, 8}), fold.top_code);
-    EXPECT_EQ(folded(fold, {10, 5}), fold.top_code);
-    EXPECT_EQ(folded(fold, {9, 8}), 9);
+TEST(FoldFromRows, ARaisedFourCodeBecomesTheTopCode) {
+    made_up_rows changed;
+    changed.rows[1].codes.one_sided_class1 = changed.rows[1].codes.one_sided_class2 = 60;
+    const fold_parameters fold = changed.fold();
+    EXPECT_EQ(fold.top_code, 60);
+    EXPECT_EQ(folded(fold, {35, 30}), 60);
+    EXPECT_EQ(folded(fold, {40, 15}), 60);
 }
 
 TEST(FoldFromRows, TheFiveRowGivesTheTerminalCode) {
-    engine_rows changed;
-    changed.rows[0].codes.one_sided_class1 = changed.rows[0].codes.one_sided_class2 = 300;
+    made_up_rows changed;
+    changed.rows[0].codes.one_sided_class1 = changed.rows[0].codes.one_sided_class2 = 95;
     const fold_parameters fold = changed.fold();
-    EXPECT_EQ(fold.terminal_code, 300);
-    EXPECT_EQ(folded(fold, {19, 300}), 300);
-    EXPECT_EQ(folded(fold, {10, 10}), fold.top_code);
+    EXPECT_EQ(fold.terminal_code, 95);
+    EXPECT_EQ(folded(fold, {50, 95}), 95);
+    EXPECT_EQ(folded(fold, {90}), 90);
 }
 
 TEST(FoldFromRows, ARowThatNeverFiresLeavesTheFoldAlone) {
-    engine_rows changed;
-    changed.rows[2].codes.two_sided_class2 = 21;
-    changed.rows[5].codes.one_sided_class1 = 16;
-    EXPECT_TRUE(same_fold(changed.fold(), novra::attack_fold));
-    opponent_rows opponent;
-    opponent.rows[2].block.one_sided_class1 = 50;
-    EXPECT_TRUE(same_fold(opponent.block_fold(), novra::block_fold));
+    made_up_rows changed;
+    changed.rows[2].codes = {52, 53, 31, 54};
+    EXPECT_TRUE(same_fold(changed.fold(), made_up_rows{}.fold()));
+}
+
+// The engine's block fold is made by the same rules from the block codes of its rows.
+TEST(FoldFromRows, TheBlockFoldFollowsTheBlockCodes) {
+    opp_row rows[opp_search_count];
+    std::copy(std::begin(opp_rows), std::end(opp_rows), rows);
+    EXPECT_TRUE(same_fold(novra::fold_from(rows, &opp_row::block), novra::block_fold));
+    // The opponent's single four graded just below the top code: two of them reach it.
+    const int four = novra::block_fold.top_code - 1;
+    rows[3].block.one_sided_class1 = four;
+    const fold_parameters fold = novra::fold_from(rows, &opp_row::block);
+    EXPECT_EQ(folded(fold, {four, four}), fold.top_code);
 }
 
 // The checks that stand beside the tables as static_asserts, on rows a maintainer might write.
 TEST(TableChecks, CatchARowThatBreaksItsFold) {
     using novra::fits_fold_slots;
     using novra::fold_code_sets_of;
-    using novra::graded_by_largest;
     using novra::upgrades_never_lower;
-    auto upgrades_hold = [](const engine_rows& e) {
-        return upgrades_never_lower(e.rows, &attack_row::codes, e.fold());
+    auto upgrades_hold = [](const made_up_rows& t) {
+        return upgrades_never_lower(t.rows, &attack_row::codes, t.fold());
     };
-    EXPECT_TRUE(upgrades_hold(engine_rows{}));
+    EXPECT_TRUE(upgrades_hold(made_up_rows{}));
 
-    engine_rows above_top;
-    above_top.rows[4].codes.one_sided_class2 = 20;  // an open three above any four
+    made_up_rows above_top;
+    above_top.rows[4].codes.one_sided_class2 = 55;  // an open three above any four
     EXPECT_FALSE(upgrades_hold(above_top));
 
-    engine_rows above_second;
-    above_second.rows[6].codes.one_sided_class1 = 16;  // a closed three above the open three
-    EXPECT_FALSE(upgrades_hold(above_second));
-
-    engine_rows above_five;
-    above_five.rows[3].codes.one_sided_class2 = 250;  // two fours above a five standing
+    made_up_rows above_five;
+    above_five.rows[3].codes.one_sided_class2 = 99;  // two fours above a five standing
     EXPECT_FALSE(upgrades_hold(above_five));
 
-    engine_rows many_fours;
-    many_fours.rows[3].codes = {12, 13, 14, 16};
-    EXPECT_TRUE(fits_fold_slots(fold_code_sets_of(engine_rows{}.rows, &attack_row::codes)));
+    made_up_rows many_fours;
+    many_fours.rows[3].codes = {31, 32, 33, 34};
+    EXPECT_TRUE(fits_fold_slots(fold_code_sets_of(made_up_rows{}.rows, &attack_row::codes)));
     EXPECT_FALSE(fits_fold_slots(fold_code_sets_of(many_fours.rows, &attack_row::codes)));
 
-    opponent_rows shaped_residual;
-    shaped_residual.rows[4].residual.one_sided_class1 = 7;  // one of the engine's shape codes
-    EXPECT_TRUE(graded_by_largest(opp_rows, &opp_row::residual, novra::residual_fold));
-    EXPECT_FALSE(graded_by_largest(shaped_residual.rows, &opp_row::residual, novra::residual_fold));
-
-    engine_rows unmarked;
-    unmarked.rows[2].firing = novra::may_fire;
-    EXPECT_TRUE(novra::firing_told_truly(engine_rows{}.rows));
+    made_up_rows unmarked;
+    unmarked.rows[2].firing = may_fire;
+    EXPECT_TRUE(novra::firing_told_truly(made_up_rows{}.rows));
     EXPECT_FALSE(novra::firing_told_truly(unmarked.rows));
-    engine_rows marked;
-    marked.rows[1].firing = novra::never_fires;
+    made_up_rows marked;
+    marked.rows[1].firing = never_fires;
     EXPECT_FALSE(novra::firing_told_truly(marked.rows));
+}
+
+// A list without a line code folds to its largest code, or the second code: a code of a
+// search outside the lines and the shape above the second code would be lowered.
+TEST(TableChecks, CatchACodeAboveTheSecondCodeOutsideTheLines) {
+    attack_row rows[attack_search_count];
+    std::copy(std::begin(attack_rows), std::end(attack_rows), rows);
+    EXPECT_TRUE(novra::upgrades_never_lower(rows, &attack_row::codes, novra::attack_fold));
+    rows[6].codes.one_sided_class1 = novra::attack_fold.second_code + 1;  // a closed three
+    EXPECT_FALSE(novra::upgrades_never_lower(rows, &attack_row::codes,
+                                             novra::fold_from(rows, &attack_row::codes)));
+}
+
+// What the opponent keeps folds to its largest code; a residual code the engine's fold
+// upgrades from is caught.
+TEST(TableChecks, CatchAResidualCodeTheEngineFoldUpgradesFrom) {
+    opp_row rows[opp_search_count];
+    std::copy(std::begin(opp_rows), std::end(opp_rows), rows);
+    EXPECT_TRUE(novra::graded_by_largest(rows, &opp_row::residual, novra::residual_fold));
+    rows[4].residual.one_sided_class1 = novra::attack_fold.shape_codes[0];
+    EXPECT_FALSE(novra::graded_by_largest(rows, &opp_row::residual, novra::residual_fold));
+    rows[4].residual.one_sided_class1 = novra::attack_fold.single_line_codes[0];
+    EXPECT_FALSE(novra::graded_by_largest(rows, &opp_row::residual, novra::residual_fold));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The rule tables that both engine paths play by: the immediate searches of the move choice,
 // the graded searches of the move evaluation with the thresholds and codes of each, and the
-// folds that turn a list of codes into one grade.
+// folds that turn a list of codes into one grade, made from the rows they summarise and
+// checked against them as the tables compile.
 #pragma once
 
 #include <array>

@@ -3,6 +3,8 @@
 namespace novra {
 
 std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp) {
+    // The rows marked * ask for level 3 alone and never fire (can_fire); they keep their place
+    // in the order, which the fast path's row bits follow.
     return {{
         // symbol length contiguous     check_level       check_all
         {own, 4, runs_touching, both_closed, levels_up_to},       // 0: own five
@@ -16,9 +18,9 @@ std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char op
         {opp, 7, runs_touching, both_closed, levels_up_to},       // 8: ... eight
         {opp, 8, runs_touching, both_closed, levels_up_to},       // 9: ... nine
         {own, 3, runs_touching, foreign_and_open, levels_up_to},  // 10: own open four
-        {own, 3, runs_touching, both_foreign, level_only},        // 11: own four, foreign ends
+        {own, 3, runs_touching, both_foreign, level_only},        // 11: own four, foreign ends *
         {opp, 3, runs_touching, foreign_and_open, levels_up_to},  // 12: stop the opponent's four
-        {opp, 3, runs_touching, both_foreign, level_only},        // 13: ... between foreign ends
+        {opp, 3, runs_touching, both_foreign, level_only},        // 13: ... between foreign ends *
     }};
 }
 

@@ -60,49 +60,64 @@ TEST(CountClass, AgainstEachThreshold) {
             << "count " << c.count << ", T " << c.threshold << (c.any_entry ? "" : ", no entry");
 }
 
-// The codes a list gets from one search with the given counts, all other searches empty.
+// The classes that one search's counts make, all other searches empty: the list gets the
+// row's code for each side's class, one-sided first, and nothing for class 0.
 struct search_case {
     int search;
     entry_counts counts;
-    std::vector<int> attack;    // engine's search on trial_own
-    std::vector<int> block;     // opponent's search on trial_opp (searches 0..4)
-    std::vector<int> residual;  // opponent's search on trial_own (searches 0..4)
+    int one_sided_class;
+    int two_sided_class;
 };
 
+std::vector<int> codes_of_classes(const novra::search_codes& codes, int one, int two) {
+    std::vector<int> list;
+    if (one == 1) list.push_back(codes.one_sided_class1);
+    if (one == 2) list.push_back(codes.one_sided_class2);
+    if (two == 1) list.push_back(codes.two_sided_class1);
+    if (two == 2) list.push_back(codes.two_sided_class2);
+    return list;
+}
+
 TEST(CodeLists, WhatOneSearchAdds) {
+    // clang-format off
     const search_case cases[] = {
-        {0, {1, 0}, {200}, {100}, {200}},
-        {0, {0, 1}, {10}, {8}, {200}},
-        {0, {3, 2}, {200, 18}, {100, 16}, {200, 200}},
-        {1, {1, 0}, {}, {}, {}},  // threshold 2: a single one-sided entry adds nothing
-        {1, {2, 1}, {19, 10}, {17, 8}, {200, 200}},
-        {2, {0, 2}, {19}, {16}, {200}},  // the engine's 19 against the opponent's 16
-        {3, {1, 0}, {11}, {9}, {200}},
-        {3, {2, 0}, {19}, {17}, {200}},
-        {4, {1, 1}, {6}, {4}, {18}},
-        {4, {3, 0}, {7}, {5}, {19}},
-        {4, {4, 2}, {15, 14}, {13, 12}, {19, 18}},
-        {5, {2, 1}, {3, 2}, {}, {}},
-        {6, {1, 0}, {3}, {}, {}},
-        {7, {4, 1}, {3, 1}, {}, {}},
-        {8, {7, 7}, {}, {}, {}},  // eight entries of one side are needed
-        {8, {8, 0}, {0}, {}, {}},
-        {8, {0, 16}, {0}, {}, {}},
-        {9, {1, 2}, {1, 1}, {}, {}},
-        {10, {1, 0}, {0, 0}, {}, {}},  // threshold 0: both sides add their code
-        {10, {0, 5}, {0, 0}, {}, {}},
+        {0, {1, 0}, 1, 0},
+        {0, {0, 1}, 0, 1},
+        {0, {3, 2}, 2, 2},
+        {1, {1, 0}, 0, 0},  // threshold 2: a single one-sided entry adds nothing
+        {1, {2, 1}, 1, 1},
+        {2, {0, 2}, 0, 2},
+        {3, {1, 0}, 1, 0},
+        {3, {2, 0}, 2, 0},
+        {4, {1, 1}, 0, 1},
+        {4, {3, 0}, 1, 0},
+        {4, {4, 2}, 2, 2},
+        {5, {2, 1}, 1, 1},
+        {6, {1, 0}, 1, 0},
+        {7, {4, 1}, 2, 1},
+        {8, {7, 7}, 0, 0},  // eight entries of one side are needed
+        {8, {8, 0}, 1, 0},
+        {8, {0, 16}, 0, 2},
+        {9, {1, 2}, 1, 2},
+        {10, {1, 0}, 2, 2},  // threshold 0: both sides add their code
+        {10, {0, 5}, 2, 2},
     };
+    // clang-format on
     for (const search_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "search " << c.search << " with " << c.counts.one_sided
                                         << " one-sided, " << c.counts.two_sided << " two-sided");
+        const int one = c.one_sided_class, two = c.two_sided_class;
         std::array<entry_counts, novra::attack_search_count> attack{};
         attack[c.search] = c.counts;
-        EXPECT_EQ(values_of(novra::attack_list(attack)), c.attack);
+        EXPECT_EQ(values_of(novra::attack_list(attack)),
+                  codes_of_classes(novra::attack_rows[c.search].codes, one, two));
         if (c.search < novra::opp_search_count) {
             std::array<entry_counts, novra::opp_search_count> opp{};
             opp[c.search] = c.counts;
-            EXPECT_EQ(values_of(novra::block_list(opp)), c.block);
-            EXPECT_EQ(values_of(novra::residual_list(opp)), c.residual);
+            const novra::opp_row& row = novra::opp_rows[c.search];
+            EXPECT_EQ(values_of(novra::block_list(opp)), codes_of_classes(row.block, one, two));
+            EXPECT_EQ(values_of(novra::residual_list(opp)),
+                      codes_of_classes(row.residual, one, two));
         }
     }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/grading.h"
+#include "engine/reference/code_lists.h"
 #include "engine/tables.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/split_mix.h"

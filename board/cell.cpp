@@ -190,8 +190,8 @@ bool cell_store::holds(const cell* c) const {
 cell::cell() : grid(nullptr), x(-1), y(-1), width(20), height(20), symbol('!') {}
 
 cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)
-    : grid(nullptr), run_len(0), run_end(0), x(x), y(y),
-      width(width), height(height), symbol(symbol) {
+    : grid(nullptr), run_len(0), run_end(0), x(x), y(y), width(width), height(height),
+      symbol(symbol) {
     if (x < 0 || x >= width || y < 0 || y >= height) throw bad_xy(x, y, 0, 0, width, height);
     this->grid = &grid;
     grid[slot_of(x, y)] = this;

@@ -63,8 +63,7 @@ double one_start(const std::string& path) {
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     const auto start = clock_type::now();
     pid_t child = -1;
-    const bool spawned =
-        posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ) == 0;
+    const bool spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(to_child[0]);
     close(from_child[1]);

@@ -17,10 +17,14 @@ bool square_free(const cell_grid& board, int width, int height, int x, int y) {
     return c && c->symbol == ' ';
 }
 
-// Takes the stored cells out of every slot, before the block that holds them goes.
+// Takes the stored cells out of every slot, before the block that holds them goes. A stored
+// cell can only be in the slot of its own square.
 void forget_stored_cells(cell_grid& board) {
-    for (cell*& slot : board.slots)
-        if (board.store.holds(slot)) slot = nullptr;
+    for (cell& c : board.store) {
+        if (c.x < 0 || c.x >= grid_side || c.y < 0 || c.y >= grid_side) continue;
+        cell*& slot = board[slot_of(c.x, c.y)];
+        if (slot == &c) slot = nullptr;
+    }
 }
 
 }  // namespace

@@ -182,6 +182,8 @@ cell* cell_store::room(int count) {
     return cells_;
 }
 
+cell* cell_store::end() const { return cells_ + capacity_; }
+
 bool cell_store::holds(const cell* c) const {
     const std::less<const cell*> before;
     return cells_ && !before(c, cells_) && before(c, cells_ + capacity_);

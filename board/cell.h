@@ -74,6 +74,9 @@ public:
     // exactly `count`: the caller has first taken the old block's cells out of every slot.
     cell* room(int count);
     bool holds(const cell* c) const;
+    // Every cell of the block: each was built at least once, by the build that took the block.
+    cell* begin() const { return cells_; }
+    cell* end() const;
 
 private:
     cell* cells_ = nullptr;

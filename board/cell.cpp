@@ -1,6 +1,5 @@
 #include "board/cell.h"
 
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <type_traits>
@@ -182,12 +181,6 @@ cell* cell_store::room(int count) {
     return cells_;
 }
 
-cell* cell_store::end() const { return cells_ + capacity_; }
-
-bool cell_store::holds(const cell* c) const {
-    const std::less<const cell*> before;
-    return cells_ && !before(c, cells_) && before(c, cells_ + capacity_);
-}
 
 cell::cell() : grid(nullptr), x(-1), y(-1), width(20), height(20), symbol('!') {}
 

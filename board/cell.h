@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -157,6 +158,13 @@ public:
     void rescan();
     void set_symbol(char c);
 };
+
+inline cell* cell_store::end() const { return cells_ + capacity_; }
+
+inline bool cell_store::holds(const cell* c) const {
+    const std::less<const cell*> before;
+    return cells_ && !before(c, cells_) && before(c, end());
+}
 
 // Beyond the edge of a board, and a slot inside a board that holds no cell.
 extern const cell outside_cell;

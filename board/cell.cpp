@@ -181,7 +181,6 @@ cell* cell_store::room(int count) {
     return cells_;
 }
 
-
 cell::cell() : grid(nullptr), x(-1), y(-1), width(20), height(20), symbol('!') {}
 
 cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)

@@ -111,7 +111,7 @@ bench_position crowded_100x100() { return scattered("100x100 crowded", 100, 50, 
 
 bench_position spread_100x100() { return scattered("100x100 spread", 100, 100, 1000, 33); }
 
-bench_position sparse_100x100() { return self_play("100x100 sparse 40", 100, 40, 34); }
+bench_position sparse_100x100() { return self_play("100x100 sparse 40", 100, 38, 34); }
 
 std::vector<placed_stone> stones_of(const owned_board& board) {
     std::vector<placed_stone> stones;

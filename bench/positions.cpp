@@ -128,7 +128,7 @@ placed_stone quiet_stone(const owned_board& board, char symbol, unsigned seed) {
     owned_board scratch;
     set_up(copy, scratch);
     lcg random{seed};
-    for (int attempt = 0; attempt < 100000; ++attempt) {
+    for (int attempt = 0; attempt < 2000; ++attempt) {
         const placed_stone& near = copy.stones[random.below(static_cast<int>(copy.stones.size()))];
         const int x = step_x(near.x, random.below(direction_count));
         const int y = step_y(near.y, random.below(direction_count));
@@ -136,7 +136,8 @@ placed_stone quiet_stone(const owned_board& board, char symbol, unsigned seed) {
         cell& c = *scratch.grid[slot_of(x, y)];
         if (c.symbol != ' ') continue;
         c.set_symbol(symbol);
-        const bool quiet = !makes_immediate_square(scratch, c);
+        const bool quiet =
+            immediate_squares_fast(scratch.grid, scratch.width, scratch.height, 'X', 'O').empty();
         c.set_symbol(' ');
         if (quiet) return {x, y, symbol};
     }

@@ -40,9 +40,9 @@ bench_position sparse_100x100();
 // The stones on the board, row by row.
 std::vector<placed_stone> stones_of(const Tarvane::owned_board& board);
 
-// An opponent's stone next to a stone of the board that gives neither side an immediate
-// square, so that the engine's answer to it comes from the candidate ranking; the board is
-// left as it was.
+// An opponent's stone next to a stone of the board after which no immediate search finds a
+// square for the engine ('X'), so that the answer to it comes from the candidate ranking;
+// (-1, -1) when a couple of thousand tries find none. The board is left as it was.
 placed_stone quiet_stone(const Tarvane::owned_board& board, char symbol, unsigned seed);
 
 // Builds the position on an empty owned board, without any reply.

@@ -134,6 +134,96 @@ void bench_board_list() {
                 per_stone / deferred_read);
 }
 
+// A reply from a fresh memory, then the opponent's quiet stone and the reply to it, as the
+// next TURN of a game: each timed alone, the best of five runs.
+struct turn_pair {
+    timed_reply fresh;
+    timed_reply next;
+};
+
+turn_pair answer_fresh_then_next(const bench_position& position) {
+    turn_pair best{{"", 1e9}, {"", 1e9}};
+    for (int run = 0; run < 5; ++run) {
+        owned_board board;
+        set_up(position, board);
+        board.grid.defer_runs = true;  // as a session's live board does
+        engine player(engine_path::fast);
+        board.grid.rescan = rescan_mode_of(player.path);
+        std::ostringstream fresh_out, next_out;
+        clock_type::time_point start;
+        double seconds = 0;
+        {
+            scoped_reply_stream capture(fresh_out);
+            start = clock_type::now();
+            choose_move(board.grid, board.width, board.height, 'X', 'O', position.last_x,
+                        position.last_y, player);
+            seconds = seconds_since(start);
+        }
+        if (seconds < best.fresh.seconds) best.fresh = {fresh_out.str(), seconds};
+        const placed_stone turn = quiet_stone(board, 'O', 77);
+        {
+            scoped_reply_stream capture(next_out);
+            start = clock_type::now();
+            place_stone(board.grid, board.width, board.height, turn.x, turn.y, 'O', false, true);
+            choose_move(board.grid, board.width, board.height, 'X', 'O', turn.x, turn.y, player);
+            seconds = seconds_since(start);
+        }
+        if (seconds < best.next.seconds) best.next = {next_out.str(), seconds};
+    }
+    for (timed_reply* t : {&best.fresh, &best.next})
+        if (!t->reply.empty() && t->reply.back() == '\n') t->reply.pop_back();
+    return best;
+}
+
+void bench_fresh_and_next(const bench_position& position) {
+    const turn_pair pair = answer_fresh_then_next(position);
+    std::printf("%-18s %6zu %9s %9s %12.6f %12s %9s %11s  (fresh reply, fast path)\n",
+                position.name.c_str(), position.stones.size(), pair.fresh.reply.c_str(), "",
+                pair.fresh.seconds, "", "", "");
+    std::printf("%-18s %6zu %9s %9s %12.6f %12s %9s %11s  (the next TURN, fast path)\n",
+                position.name.c_str(), position.stones.size() + 2, pair.next.reply.c_str(), "",
+                pair.next.seconds, "", "", "");
+}
+
+// A position list as the session takes it, from the BOARD line to the reply to DONE: the
+// clearing of the live 100 x 100 board, one place_stone per entry, the move choice.
+void bench_board_to_reply() {
+    const std::vector<placed_stone> list = board_list(2500);
+    owned_board board;
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    new_board(board.grid, board.width, board.height, 100, 100);  // START 100
+    board.grid.defer_runs = true;
+    board.grid.rescan = rescan_mode_of(engine_path::fast);
+    double best = 1e9;
+    std::string reply;
+    for (int run = 0; run < 5; ++run) {
+        engine player(engine_path::fast);
+        std::ostringstream out;
+        scoped_reply_stream capture(out);
+        const auto start = clock_type::now();
+        free_board(board.grid, board.width, board.height);
+        build_board(board.grid, board.width, board.height);
+        for (const placed_stone& s : list)
+            place_stone(board.grid, board.width, board.height, s.x, s.y, s.symbol, false, true);
+        choose_move(board.grid, board.width, board.height, 'X', 'O', 0, 0, player);
+        const double seconds = seconds_since(start);
+        if (seconds < best) best = seconds;
+        reply = out.str();  // the list repeats squares: refusals, then the move
+    }
+    if (!reply.empty() && reply.back() == '\n') reply.pop_back();
+    reply = reply.substr(reply.find_last_of('\n') + 1);
+    std::printf("%-18s %6zu %9s %9s %12.6f %12s %9s %11s  (BOARD to the reply, fast path)\n",
+                "100x100 BOARD", list.size(), reply.c_str(), "", best, "", "", "");
+}
+
+// The big boards by TURN, and a position list to its reply: the fast path alone.
+void bench_large_boards() {
+    bench_fresh_and_next(spread_100x100());
+    bench_fresh_and_next(sparse_100x100());
+    bench_board_to_reply();
+}
+
 }  // namespace
 
 int run_bench(int argc, char** argv) {
@@ -170,6 +260,7 @@ int run_bench(int argc, char** argv) {
                     fast.seconds, "", "", per_candidate * 1e6);
     }
     bench_board_list();
+    bench_large_boards();
     if (disagreements > 0) {
         std::printf("%d position(s) answered differently by the two paths\n", disagreements);
         return 1;

@@ -1,9 +1,15 @@
 // The hot pieces of the move choice, one at a time, on the bench positions.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <ostream>
+
 #include "bench/positions.h"
+#include "engine/choose.h"
 #include "engine/fast/ranking.h"
+#include "engine/random.h"
 #include "engine/tables.h"
+#include "protocol/reply.h"
 
 namespace {
 
@@ -93,6 +99,55 @@ void BM_every_candidate_graded(benchmark::State& state) {
     state.SetLabel(sizes[state.range(0)]);
 }
 
+// START, RESTART or RECTSTART at the size the board has (range 0), or the clearing of a
+// position list (range 1), on 100 x 100: the blank cells built over the old ones.
+void BM_board_rebuilt(benchmark::State& state) {
+    std::ostream nowhere(nullptr);
+    novra::scoped_reply_stream quiet(nowhere);
+    owned_board board;
+    new_board(board.grid, board.width, board.height, 100, 100);
+    const bool clearing = state.range(0) == 1;
+    for (auto _ : state) {
+        if (clearing) {
+            free_board(board.grid, board.width, board.height);
+            build_board(board.grid, board.width, board.height);
+        } else {
+            new_board(board.grid, board.width, board.height, 100, 100);
+        }
+        benchmark::DoNotOptimize(board.grid.slots.data());
+    }
+    state.SetLabel(clearing ? "BOARD clearing" : "new_board, same size");
+}
+
+// The reply to the opponent's next stone on the spread 100 x 100 board, after a reply to the
+// position itself: the stone is taken back and played again each time, with the memory the
+// first reply left.
+void BM_spread_next_turn(benchmark::State& state) {
+    std::ostream nowhere(nullptr);
+    novra::scoped_reply_stream quiet(nowhere);
+    static const bench_position spread = spread_100x100();
+    // Made and dropped while the clock stands, the old ones with the new ones' set-up.
+    std::unique_ptr<owned_board> board;
+    std::unique_ptr<fast_memory> kept;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board = std::make_unique<owned_board>();
+        kept = std::make_unique<fast_memory>();
+        set_up(spread, *board);
+        board->grid.defer_runs = true;
+        novra::feedback_random random;
+        choose_move_fast(board->grid, board->width, board->height, 'X', 'O', spread.last_x,
+                         spread.last_y, *kept, random);
+        const placed_stone turn = quiet_stone(*board, 'O', 77);
+        state.ResumeTiming();
+        place_stone(board->grid, board->width, board->height, turn.x, turn.y, 'O', false, true);
+        choose_move_fast(board->grid, board->width, board->height, 'X', 'O', turn.x, turn.y, *kept,
+                         random);
+    }
+}
+
+BENCHMARK(BM_board_rebuilt)->DenseRange(0, 1);
+BENCHMARK(BM_spread_next_turn)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_stone_placed_lines)->DenseRange(0, 2);
 BENCHMARK(BM_stone_placed_whole_board)->DenseRange(0, 2);
 BENCHMARK(BM_one_search)->DenseRange(0, 2);

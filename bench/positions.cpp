@@ -25,12 +25,7 @@ struct lcg {
 };
 
 void record_stones(const owned_board& board, bench_position& position) {
-    position.stones.clear();
-    for (int y = 0; y < board.height; ++y)
-        for (int x = 0; x < board.width; ++x) {
-            const char s = board.grid[slot_of(x, y)]->symbol;
-            if (s != ' ') position.stones.push_back({x, y, s});
-        }
+    position.stones = stones_of(board);
 }
 
 // Whether a stone at c lets an immediate search list a square on one of its four lines.
@@ -113,6 +108,41 @@ bench_position scattered(const std::string& name, int side, int area, int stones
 }  // namespace
 
 bench_position crowded_100x100() { return scattered("100x100 crowded", 100, 50, 1000, 32); }
+
+bench_position spread_100x100() { return scattered("100x100 spread", 100, 100, 1000, 33); }
+
+bench_position sparse_100x100() { return self_play("100x100 sparse 40", 100, 38, 34); }
+
+std::vector<placed_stone> stones_of(const owned_board& board) {
+    std::vector<placed_stone> stones;
+    for (int y = 0; y < board.height; ++y)
+        for (int x = 0; x < board.width; ++x) {
+            const char s = board.grid[slot_of(x, y)]->symbol;
+            if (s != ' ') stones.push_back({x, y, s});
+        }
+    return stones;
+}
+
+placed_stone quiet_stone(const owned_board& board, char symbol, unsigned seed) {
+    bench_position copy{"", board.width, board.height, stones_of(board), 0, 0, false};
+    owned_board scratch;
+    set_up(copy, scratch);
+    lcg random{seed};
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        const placed_stone& near = copy.stones[random.below(static_cast<int>(copy.stones.size()))];
+        const int x = step_x(near.x, random.below(direction_count));
+        const int y = step_y(near.y, random.below(direction_count));
+        if (x < 0 || x >= board.width || y < 0 || y >= board.height) continue;
+        cell& c = *scratch.grid[slot_of(x, y)];
+        if (c.symbol != ' ') continue;
+        c.set_symbol(symbol);
+        const bool quiet =
+            immediate_squares_fast(scratch.grid, scratch.width, scratch.height, 'X', 'O').empty();
+        c.set_symbol(' ');
+        if (quiet) return {x, y, symbol};
+    }
+    return {-1, -1, symbol};
+}
 
 std::vector<bench_position> bench_positions(bool full) {
     std::vector<bench_position> positions = {

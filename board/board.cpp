@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include <new>
+
 #include "protocol/reply.h"
 
 namespace Tarvane {
@@ -15,11 +17,26 @@ bool square_free(const cell_grid& board, int width, int height, int x, int y) {
     return c && c->symbol == ' ';
 }
 
+// Takes the stored cells out of every slot, before the block that holds them goes. A stored
+// cell can only be in the slot of its own square.
+void forget_stored_cells(cell_grid& board) {
+    for (cell& c : board.store) {
+        if (c.x < 0 || c.x >= grid_side || c.y < 0 || c.y >= grid_side) continue;
+        cell*& slot = board[slot_of(c.x, c.y)];
+        if (slot == &c) slot = nullptr;
+    }
+}
+
 }  // namespace
 
+// The cells go into the grid's store, square (x, y) at x * height + y: a board rebuilt at a size
+// that fits builds its blank cells over the old ones, without taking any memory.
 void build_board(cell_grid& board, int width, int height) {
+    const int count = width * height;
+    if (board.store.has_block() && !board.store.fits(count)) forget_stored_cells(board);
+    cell* next = board.store.room(count);
     for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y) new cell(board, width, height, x, y, ' ');
+        for (int y = 0; y < height; ++y) new (next++) cell(board, width, height, x, y, ' ');
 }
 
 int new_board(cell_grid& board, int& width, int& height, int new_width, int new_height) {
@@ -41,7 +58,7 @@ int free_board(cell_grid& board, int width, int height) {
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y) {
             cell*& slot = board[slot_of(x, y)];
-            delete slot;
+            if (!board.store.holds(slot)) delete slot;  // a cell built on its own
             slot = nullptr;
         }
     return 1;

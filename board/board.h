@@ -7,7 +7,8 @@
 namespace Tarvane {
 
 // One blank cell for every square, x outer and y inner; no scan and no reply, so the new
-// cells hold zero run data until the first stone is placed.
+// cells hold zero run data until the first stone is placed. The cells live in the grid's
+// store (cell_store), which keeps its block for the next build.
 void build_board(cell_grid& board, int width, int height);
 
 // Checks the size, replaces the board by an empty scanned one and writes "OK";
@@ -15,7 +16,8 @@ void build_board(cell_grid& board, int width, int height);
 // was.
 int new_board(cell_grid& board, int& width, int& height, int new_width, int new_height);
 
-// Deletes every cell of the board and empties its slots.
+// Deletes every cell of the board and empties its slots; a cell of the grid's store leaves its
+// memory to the store, any other cell is deleted.
 int free_board(cell_grid& board, int width, int height);
 
 // Puts the symbol on an empty square of the board. A refused square writes

@@ -1,6 +1,8 @@
 #include "board/cell.h"
 
+#include <memory>
 #include <ostream>
+#include <type_traits>
 
 namespace Tarvane {
 
@@ -157,11 +159,27 @@ std::ostream& operator<<(std::ostream& out, const bad_xy& error) {
     return out;
 }
 
+static_assert(std::is_trivially_destructible_v<cell>,
+              "a stored block of cells is built over and freed without running destructors");
+
+cell_store::~cell_store() {
+    if (cells_) std::allocator<cell>().deallocate(cells_, static_cast<std::size_t>(capacity_));
+}
+
+cell* cell_store::room(int count) {
+    if (fits(count)) return cells_;
+    cell* const grown = std::allocator<cell>().allocate(static_cast<std::size_t>(count));
+    if (cells_) std::allocator<cell>().deallocate(cells_, static_cast<std::size_t>(capacity_));
+    cells_ = grown;
+    capacity_ = count;
+    return cells_;
+}
+
 cell::cell() : grid(nullptr), x(-1), y(-1), width(20), height(20), symbol('!') {}
 
 cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)
-    : grid(nullptr), run_len(direction_count, 0), run_end(direction_count, 0), x(x), y(y),
-      width(width), height(height), symbol(symbol) {
+    : grid(nullptr), run_len(0), run_end(0), x(x), y(y), width(width), height(height),
+      symbol(symbol) {
     if (x < 0 || x >= width || y < 0 || y >= height) throw bad_xy(x, y, 0, 0, width, height);
     this->grid = &grid;
     grid[slot_of(x, y)] = this;

@@ -3,8 +3,11 @@
 // It knows symbols, not players: which symbol is whose is the engine's business.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <vector>
@@ -30,6 +33,61 @@ constexpr int opposite(int d) { return (d + 4) % direction_count; }
 
 class cell;
 
+// One int for each direction, held inside the cell so that a cell needs no memory beyond its
+// own: eight entries for a square of a board, none at all for a sentinel.
+class direction_ints {
+public:
+    using value_type = int;
+    using iterator = int*;
+    using const_iterator = const int*;
+
+    direction_ints() = default;
+    explicit direction_ints(int fill) : count_(direction_count) { values_.fill(fill); }
+
+    int& operator[](std::size_t d) { return values_[d]; }
+    const int& operator[](std::size_t d) const { return values_[d]; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    iterator begin() { return values_.data(); }
+    iterator end() { return values_.data() + count_; }
+    const_iterator begin() const { return values_.data(); }
+    const_iterator end() const { return values_.data() + count_; }
+
+    friend bool operator==(const direction_ints& a, const direction_ints& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator!=(const direction_ints& a, const direction_ints& b) { return !(a == b); }
+
+private:
+    std::array<int, direction_count> values_{};
+    std::size_t count_ = 0;
+};
+
+// The memory of the cells that build_board makes for one grid: one block, built over again by
+// every later build that fits in it, so that rebuilding a board takes no memory per cell. It
+// goes with its grid. A copy of a grid copies the addresses only and holds no block of its own.
+class cell_store {
+public:
+    cell_store() = default;
+    cell_store(const cell_store&) {}
+    cell_store& operator=(const cell_store&) { return *this; }
+    ~cell_store();
+
+    bool has_block() const { return cells_ != nullptr; }
+    bool fits(int count) const { return count <= capacity_; }
+    // Room for `count` cells at the start of the block. A block too small is replaced by one of
+    // exactly `count`: the caller has first taken the old block's cells out of every slot.
+    cell* room(int count);
+    bool holds(const cell* c) const;
+    // Every cell of the block: each was built at least once, by the build that took the block.
+    cell* begin() const { return cells_; }
+    cell* end() const;
+
+private:
+    cell* cells_ = nullptr;
+    int capacity_ = 0;
+};
+
 // How many of the latest changes a grid remembers by square (see cell_grid::recent_changes).
 constexpr int remembered_changes = 4;
 
@@ -48,6 +106,7 @@ using build_token = std::shared_ptr<const char>;
 // last whole rescan keep their zero runs until then, exactly as the reference design has them.
 struct cell_grid {
     std::array<cell*, grid_slots> slots{};
+    cell_store store;  // the cells build_board made, whatever the slots point at
     bool has_unscanned = false;
     rescan_mode rescan = rescan_mode::lines_through_square;  // chosen by the grid's owner
 
@@ -94,8 +153,8 @@ std::ostream& operator<<(std::ostream& out, const bad_xy& error);
 class cell {
 public:
     cell_grid* grid;
-    std::vector<int> run_len;
-    std::vector<int> run_end;
+    direction_ints run_len;
+    direction_ints run_end;
     int x;
     int y;
     int width;
@@ -108,12 +167,19 @@ public:
     cell(cell_grid& grid, int width, int height, int x, int y, char symbol);
     cell(const cell&) = delete;
     cell& operator=(const cell&) = delete;
-    ~cell() = default;
+    ~cell() = default;  // trivial: a block of cells is built over without destroying them
 
     const cell& neighbour(int d) const;
     void rescan();
     void set_symbol(char c);
 };
+
+inline cell* cell_store::end() const { return cells_ + capacity_; }
+
+inline bool cell_store::holds(const cell* c) const {
+    const std::less<const cell*> before;
+    return cells_ && !before(c, cells_) && before(c, end());
+}
 
 // Beyond the edge of a board, and a slot inside a board that holds no cell.
 extern const cell outside_cell;

@@ -144,8 +144,8 @@ TEST(BuildBoard, BlankUnscannedCellsAndNoReply) {
     for (int x = 0; x < 10; ++x)
         for (int y = 0; y < 7; ++y) {
             EXPECT_EQ(at(board, x, y).symbol, ' ');
-            EXPECT_EQ(at(board, x, y).run_len, std::vector<int>(8, 0));
-            EXPECT_EQ(at(board, x, y).run_end, std::vector<int>(8, 0));
+            EXPECT_EQ(at(board, x, y).run_len, direction_ints(0));
+            EXPECT_EQ(at(board, x, y).run_end, direction_ints(0));
         }
     // The first stone brings every cell up to date.
     EXPECT_EQ(place_stone(board.grid, 10, 7, 9, 6, 'O', false, false), 1);
@@ -158,9 +158,8 @@ TEST(FreeBoard, EmptiesEverySlot) {
     EXPECT_EQ(free_board(grid, 30, 20), 1);
     for (int x = 0; x < 30; ++x)
         for (int y = 0; y < 20; ++y) EXPECT_EQ(grid[slot_of(x, y)], nullptr) << x << "," << y;
-    // A board with holes frees just as well.
+    // A board with holes frees just as well (the emptied slot's cell stays with the store).
     build_board(grid, 6, 6);
-    delete grid[slot_of(2, 3)];
     grid[slot_of(2, 3)] = nullptr;
     EXPECT_EQ(free_board(grid, 6, 6), 1);
     for (int i = 0; i < grid_slots; ++i) ASSERT_EQ(grid[i], nullptr) << i;

@@ -347,8 +347,8 @@ TEST(CellRuns, NewCellsHoldZerosUntilTheFirstChange) {
     build_board(board.grid, board.width, board.height);
     for (int x = 0; x < 7; ++x)
         for (int y = 0; y < 6; ++y) {
-            EXPECT_EQ(at(board, x, y).run_len, std::vector<int>(8, 0));
-            EXPECT_EQ(at(board, x, y).run_end, std::vector<int>(8, 0));
+            EXPECT_EQ(at(board, x, y).run_len, direction_ints(0));
+            EXPECT_EQ(at(board, x, y).run_end, direction_ints(0));
         }
     at(board, 3, 3).set_symbol('O');
     EXPECT_EQ(first_difference(whole_scan_of(board), snapshot(board), board.width), "");
@@ -367,8 +367,8 @@ TEST(Cell, BoardConstructorRegistersTheCell) {
     EXPECT_EQ(c->width, 10);
     EXPECT_EQ(c->height, 8);
     EXPECT_EQ(c->symbol, '#');
-    EXPECT_EQ(c->run_len, std::vector<int>(8, 0));
-    EXPECT_EQ(c->run_end, std::vector<int>(8, 0));
+    EXPECT_EQ(c->run_len, direction_ints(0));
+    EXPECT_EQ(c->run_end, direction_ints(0));
     // A second cell on the same square takes the slot over.
     cell* again = new cell(board.grid, 10, 8, 7, 3, ' ');
     EXPECT_EQ(board.grid[slot_of(7, 3)], again);

@@ -112,7 +112,7 @@ TEST(FastPath, DeferredRunsMatchTheRunsRescannedPerStone) {
         if (entries == 0 && singles == 0) {
             // A list that places nothing leaves the cleared board with its zero runs.
             EXPECT_TRUE(deferred.grid.has_unscanned);
-            EXPECT_EQ(deferred.grid[slot_of(0, 0)]->run_len, std::vector<int>(8, 0));
+            EXPECT_EQ(deferred.grid[slot_of(0, 0)]->run_len, direction_ints(0));
         }
     }
 }

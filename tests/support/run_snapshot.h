@@ -19,8 +19,8 @@ using Tarvane::slot_of;
 struct cell_runs {
     bool present = false;
     char symbol = 0;
-    std::vector<int> run_len;
-    std::vector<int> run_end;
+    Tarvane::direction_ints run_len;
+    Tarvane::direction_ints run_end;
 };
 
 // Symbol and run data of every square of the board, indexed y * width + x.

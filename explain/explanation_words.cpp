@@ -1,7 +1,5 @@
 #include "explain/explanation_words.h"
 
-#include <cstring>
-
 #include "engine/tables.h"
 
 namespace novra {
@@ -15,25 +13,16 @@ std::string words_on(const code_words (&table)[N], int code) {
     return words != nullptr ? words : "code " + std::to_string(code);
 }
 
-bool starts_with(const std::string& text, const char* start) {
-    return text.compare(0, std::strlen(start), start) == 0;
-}
-
-// The words with the article they take: none for plurals and a five in a row.
-std::string with_article(const std::string& words) {
-    for (const char* bare : {"two ", "loose ", "five ", "no "})
-        if (starts_with(words, bare)) return words;
-    const bool vowel = std::strchr("aeiou", words[0]) != nullptr;
-    return (vowel ? "an " : "a ") + words;
-}
-
 std::string code_and_words(int code, const std::string& words) {
     return words + " (" + std::to_string(code) + ")";
 }
 
+// The ninth square the fallback tries is the last move's own, empty after a refused TURN or
+// at the DONE of a position list, whose last move is 0,0.
 std::string fallback_place(const move_explanation& why) {
-    if (why.next_to_last) return "next to the last move " + square_text(why.last_move);
-    return "on the first empty square of the board";
+    if (!why.next_to_last) return "on the first empty square of the board";
+    if (why.move == why.last_move) return "on the square of the last move " + square_text(why.move);
+    return "next to the last move " + square_text(why.last_move);
 }
 
 std::string ranked_rule(const move_explanation& why) {
@@ -94,8 +83,8 @@ std::string sentence_of(const move_explanation& why) {
                             : std::string()) +
                        ".";
             if (s.best_attack > 0)
-                return "NOVRA made " + with_article(attack_words(s.best_attack)) +
-                       ": no threat of yours was bigger.";
+                return "No threat of yours was bigger than its " + attack_words(s.best_attack) +
+                       ".";
             return "Nothing on the board was a threat yet: NOVRA played near the stones.";
         case decision_stage::fallback:
             return "NOVRA found no square worth playing and played " + fallback_place(why) + ".";

@@ -30,15 +30,15 @@ using novra::move_explanation;
 std::string position_session(const std::vector<std::string>& rows, const std::string& then = "") {
     const int width = static_cast<int>(rows[0].size());
     const int height = static_cast<int>(rows.size());
-    std::string input = "RECTSTART " + std::to_string(width) + "," + std::to_string(height) +
-                        "\nBOARD\n";
+    std::string input =
+        "RECTSTART " + std::to_string(width) + "," + std::to_string(height) + "\nBOARD\n";
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const char c = rows[y][x];
             const int owner = c == 'X' ? 1 : c == 'O' ? 2 : c == '#' ? 3 : 0;
             if (owner != 0)
-                input += std::to_string(x) + "," + std::to_string(y) + "," +
-                         std::to_string(owner) + "\n";
+                input += std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(owner) +
+                         "\n";
         }
     return input + "DONE\n" + then;
 }
@@ -194,8 +194,8 @@ TEST(Explanation, EveryImmediateSearchThatCanFireHasACase) {
 
 // The selection's outcome: what the block pass decided by, and every candidate with its codes.
 TEST(Explanation, TheRankingTellsItsCandidatesAndItsDecision) {
-    const move_explanation why = last_explanation(
-        position_session(on_row_7(".....OO", "...........X")), engine_path::fast);
+    const move_explanation why =
+        last_explanation(position_session(on_row_7(".....OO", "...........X")), engine_path::fast);
     ASSERT_EQ(why.stage, decision_stage::ranked);
     const novra::selection_outcome& s = why.ranking.selection;
     EXPECT_TRUE(s.block_decided);
@@ -233,8 +233,8 @@ TEST(Explanation, JsonHoldsTheFieldsScriptsRead) {
               R"("sentence":"NOVRA made an open four.","choices":["4,7","8,7"],)"
               R"("draw":1804289383,"candidates":[],"selection":null,"last_move":"0,0",)"
               R"("next_to_last":false,"width":15,"height":15})");
-    const std::string ranked = novra::explanation_json(last_explanation(
-        position_session(on_row_7(".....OO", "...........X")), engine_path::fast));
+    const std::string ranked = novra::explanation_json(
+        last_explanation(position_session(on_row_7(".....OO", "...........X")), engine_path::fast));
     for (const char* field :
          {R"("stage":"ranked")", R"("search":null)", R"({"square":"4,7","attack":)",
           R"("selection":{"best_attack":2,"attack_words":"split closed three or open two",)"
@@ -264,8 +264,9 @@ TEST(Explanation, TextLinesAreMarkedAndShowTheBoardAroundTheMove) {
 
 // The command's replies are the plain engine's, byte for byte, with the explanations between.
 TEST(ExplainCommand, RepliesAreThoseOfThePlainEngine) {
-    const std::string input = "START 15\nBEGIN\nTURN 8,8\nTURN 9,9\nTURN 6,6\nABOUT\nTURN 0,99\n"
-                              "TURN 10,10\nBOARD\n1,1,1\n2,2,2\nDONE\nTURN 3,3\nEND\n";
+    const std::string input =
+        "START 15\nBEGIN\nTURN 8,8\nTURN 9,9\nTURN 6,6\nABOUT\nTURN 0,99\n"
+        "TURN 10,10\nBOARD\n1,1,1\n2,2,2\nDONE\nTURN 3,3\nEND\n";
     const engine_result plain = run_engine(engine_under_test(), input);
     const engine_result text = run_engine(engine_under_test(), input, 20s, {"explain"});
     const engine_result json = run_engine(engine_under_test(), input, 20s, {"explain", "--json"});
@@ -293,8 +294,8 @@ TEST(ExplainCommand, RepliesAreThoseOfThePlainEngine) {
 }
 
 TEST(ExplainCommand, AnUnknownArgumentGetsTheUsage) {
-    const engine_result r = run_engine(engine_under_test(), "START 15\nBEGIN\n", 20s,
-                                       {"explain", "--yaml"});
+    const engine_result r =
+        run_engine(engine_under_test(), "START 15\nBEGIN\n", 20s, {"explain", "--yaml"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "usage: pbrain-novra explain [--json] [--reference]\n");
     EXPECT_EQ(r.err, "");

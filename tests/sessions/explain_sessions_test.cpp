@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -67,7 +67,8 @@ std::vector<std::string> generated_sessions() {
         options.out_dir = (dir.path / "sessions").string();
         EXPECT_EQ(novra_sessions::generate_sessions(options), 0);
         for (int i = 1; i <= sessions_per_seed; ++i)
-            inputs.push_back(read_file(fs::path(options.out_dir) / novra_sessions::session_file_name(i)));
+            inputs.push_back(
+                read_file(fs::path(options.out_dir) / novra_sessions::session_file_name(i)));
     }
     return inputs;
 }
@@ -75,8 +76,8 @@ std::vector<std::string> generated_sessions() {
 // A line for each immediate search that can fire, drawn along its axis: X the engine's
 // stones, O the opponent's, . an empty square.
 constexpr const char* immediate_shapes[] = {
-    "XXXX",      "XXX.XX",      "XXX.XXX",     "OXXXX.XXX", "OXXXX.XXXXO", "OOOO",
-    "OOO.OO",    "OOO.OOO",     "XOOOO.OOO",   "XOOOO.OOOOX", "XXX",       "OOO",
+    "XXXX",   "XXX.XX",  "XXX.XXX",   "OXXXX.XXX",   "OXXXX.XXXXO", "OOOO",
+    "OOO.OO", "OOO.OOO", "XOOOO.OOO", "XOOOO.OOOOX", "XXX",         "OOO",
 };
 
 // Each shape on a board of a drawn size, at a drawn place along each of the four axes, as a
@@ -186,8 +187,8 @@ void check_session(const std::string& input, coverage& seen) {
                 break;
             case decision_stage::none: ADD_FAILURE() << "a move explained without a stage";
         }
-        EXPECT_EQ(why.ranked, why.stage == decision_stage::ranked ||
-                                  why.stage == decision_stage::fallback);
+        EXPECT_EQ(why.ranked,
+                  why.stage == decision_stage::ranked || why.stage == decision_stage::fallback);
         if (why.stage == decision_stage::ranked && why.ranking.selection.block_decided)
             ++seen.block_decided;
     }

@@ -79,7 +79,7 @@ std::vector<graded_candidate> best_first(const move_explanation& why) {
 }
 
 std::string code_text(const char* name, int code, const std::string& words) {
-    return std::string(name) + " " + std::to_string(code) + (code >= 0 ? " " + words : "");
+    return std::string(name) + " " + std::to_string(code) + (code >= 0 ? " (" + words + ")" : "");
 }
 
 void add_candidates(std::string& out, const move_explanation& why) {

@@ -225,7 +225,8 @@ const silent_workers = [
   { what: 'stops answering', wait: '02:05', message: /did not answer within 120 s/,
     body: `self.postMessage({ kind: 'ready' });
            self.onmessage = (e) => { if (e.data.text === 'ABOUT\\n')
-             self.postMessage({ kind: 'reply', id: e.data.id, reply: 'name="x"\\n', ms: 0 }); };` },
+             self.postMessage({ kind: 'reply', id: e.data.id, ms: 0,
+                                bytes: new TextEncoder().encode('name="x"\\n') }); };` },
 ];
 for (const worker of silent_workers) {
   test(`a worker that ${worker.what} is shown on the page, not waited for forever`, async () => {

@@ -8,7 +8,13 @@
 const load_timeout_ms = 20000;
 const reply_timeout_ms = 120000;
 
-export class engine_failure extends Error {}
+// What went wrong in plain words; `detail` keeps what the browser or the module said.
+export class engine_failure extends Error {
+  constructor(message, detail = '') {
+    super(message);
+    this.detail = detail;
+  }
+}
 
 // The reply's bytes as a string of one character per byte (0 to 255): lossless, and the plain
 // text itself for the protocol's ASCII replies.
@@ -29,9 +35,9 @@ export function start_engine() {
   let ready_settle;
   const ready = new Promise((resolve, reject) => { ready_settle = { resolve, reject }; });
 
-  function break_down(message) {
+  function break_down(message, detail) {
     if (broken) return;
-    broken = new engine_failure(message);
+    broken = new engine_failure(message, detail);
     clearTimeout(load_timer);
     ready_settle.reject(broken);
     for (const request of waiting.values()) {
@@ -47,7 +53,7 @@ export function start_engine() {
   try {
     worker = new Worker(new URL('./engine_worker.js', import.meta.url), { type: 'module' });
   } catch (error) {
-    setTimeout(() => break_down(`NOVRA's worker could not start: ${error.message}`));
+    setTimeout(() => break_down("NOVRA's worker could not start in this browser.", error.message));
     const refused = () => ready.then(() => { throw broken; });
     return { ready, send: refused, fresh_session: refused, log };
   }
@@ -58,7 +64,7 @@ export function start_engine() {
       clearTimeout(load_timer);
       ready_settle.resolve();
     } else if (message.kind === 'failed') {
-      break_down(`NOVRA failed: ${message.error}`);
+      break_down('NOVRA could not load, or stopped with an error.', message.error);
     } else if (message.kind === 'reply') {
       const pending = waiting.get(message.id);
       if (!pending) return;
@@ -71,7 +77,8 @@ export function start_engine() {
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    break_down(`NOVRA's worker failed: ${event.message || 'its script could not be loaded'}`);
+    break_down("NOVRA's worker could not be loaded, or stopped.",
+               event.message || 'the worker script could not be loaded');
   };
   worker.onmessageerror = () => break_down("NOVRA's worker sent a message that could not be read.");
 

@@ -104,11 +104,12 @@ function draw_moves_list() {
       item = document.createElement('li');
       list.append(item);
     }
-    if (item.textContent !== text || item.className !== m.side) {
+    const colour = colour_name(m.side);
+    if (item.textContent !== text || item.className !== m.side || item.dataset.colour !== colour) {
       item.textContent = text;
       item.className = m.side;
+      item.dataset.colour = colour;
     }
-    item.dataset.colour = colour_name(m.side);
   }
   const at = page.review_at ?? moves.length;
   list.querySelector('[aria-current]')?.removeAttribute('aria-current');

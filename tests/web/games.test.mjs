@@ -189,7 +189,7 @@ test('review steps through the game by keys and the move list; playing on is a c
   assert.equal((await stone_keys(page)).length, 5, 'a click while reviewing does not play');
   await page.keyboard.press('End');  // on the board too: its arrows move its cursor, End does not
   assert.deepEqual(await stone_keys(page), all);
-  await page.focus('#moves-title');
+  await page.focus('#review-back');
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('ArrowLeft');
   await page.click('#play-from-here');

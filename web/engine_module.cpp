@@ -32,8 +32,7 @@ public:
         {
             scoped_reply_stream to_page(replies);
             std::string line;
-            while (!conversation_.ended() && read_line(lines, line))
-                conversation_.take_line(line);
+            while (!conversation_.ended() && read_line(lines, line)) conversation_.take_line(line);
         }
         const std::string bytes = replies.str();
         const emscripten::val view = emscripten::val(emscripten::typed_memory_view(

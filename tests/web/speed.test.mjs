@@ -127,7 +127,7 @@ test('100 x 100: the page stays responsive while NOVRA thinks, and how long it t
         worker.addEventListener('message', () => { reply_done = true; }, { once: true });
         poll();
       });
-      replies.push({ ...reply, states });
+      replies.push({ ...reply, reply: String.fromCharCode(...reply.bytes), states });  // the reply's bytes
     }
     worker.terminate();
     return { replies, frames: window.frames_seen };

@@ -1,184 +1,357 @@
 // The web board: the page referees a game between the player and NOVRA exactly as a tournament
-// manager would, sending NOVRA the protocol lines through engine_client.js.
+// manager would, sending NOVRA the protocol lines through engine_client.js. Every game runs in
+// an engine session of its own; undo, redo, a reload or an opened record replay the game's
+// lines into a fresh session and check that every reply is the one the game got.
 import { start_engine } from './engine_client.js';
-import { new_game, start_text, turn_text, place, is_free, take_back, reply_move,
-         move_list_text, min_side, max_side } from './game.js';
-import { five_through, board_full, key } from './rules.js';
+import { new_game, next_request, place, is_free, referee, game_upto, replay_script, undo_point,
+         redo_point, reply_move, move_list_text, colour_of, side_of, valid_side, min_side,
+         max_side } from './game.js';
+import { game_of_moves, address_query, read_address, record_text, psq_text, read_record,
+         record_error } from './record.js';
+import { make_view, build, fit, zoom, reveal, set_cursor, cursor_xy, draw, refuse,
+         square_at } from './board_view.js';
 
 const $ = (id) => document.getElementById(id);
 const board_el = $('board');
+const view = make_view(board_el);
 const engine = start_engine();
 window.novraLog = engine.log;  // every text sent to NOVRA with its reply, for replays
 
-let game = null;
-let generation = 0;  // replies to an abandoned game are dropped
-let squares = [];    // squares[x][y]
-let cursor = { x: 0, y: 0 };
-let failed = false;
-let engine_loaded = false;
-engine.ready.then(() => { engine_loaded = true; }, () => {});
+const page = {
+  game: null,
+  line: null,         // the game as it was before undo: what redo goes forward along
+  review_at: null,    // the number of moves shown while reviewing, else null
+  generation: 0,      // replies to an abandoned game are dropped
+  session_used: false,  // the engine's current session has had a game's lines
+  failed: false,
+  engine_loaded: false,
+};
+engine.ready.then(() => { page.engine_loaded = true; }, () => {});
 
-function set_state(state, status) {
+const colour_name = (side) => colour_of(page.game, side);
+const state = () => board_el.dataset.state;
+
+function update_controls() {
+  const game = page.game;
+  const idle = state() !== 'engine-thinking' && !page.failed;
+  $('undo').disabled = !idle || !game || undo_point(game) === null;
+  $('redo').disabled = !idle || !game || !page.line || page.line.moves.length <= game.moves.length ||
+      !same_start(page.line, game);
+  for (const id of ['review-first', 'review-back', 'review-forward', 'review-last'])
+    $(id).disabled = !game || game.moves.length === 0;
+  $('new-game').disabled = page.failed;
+}
+
+function set_state(next, status) {
   // How long the page took to be ready for the first move, for the speed figures.
-  if (state === 'player-to-move' && window.novraReadyMs === undefined)
+  if (next === 'player-to-move' && window.novraReadyMs === undefined)
     window.novraReadyMs = performance.now();
-  board_el.dataset.state = state;
+  board_el.dataset.state = next;
   $('status').textContent = status;
-  $('undo').disabled = state === 'engine-thinking' || !game?.moves.some((m) => m.side === 'player');
+  update_controls();
 }
 
-function show_failure(error) {
-  failed = true;
-  $('failure').hidden = false;
-  $('failure').textContent = `${error.message} Reload the page to start again.`;
+// A failure in plain words, with what the module or the browser said folded away.
+function show_failure(plain, detail = '') {
+  page.failed = true;
+  const failure = $('failure');
+  failure.hidden = false;
+  const words = document.createElement('p');
+  words.textContent = `${plain} Reload the page to start again.`;
+  failure.replaceChildren(words);
+  if (detail) {
+    const more = document.createElement('details');
+    const summary = document.createElement('summary');
+    summary.textContent = 'Technical detail';
+    const text = document.createElement('pre');
+    text.textContent = detail;
+    more.append(summary, text);
+    failure.append(more);
+  }
   set_state('over', 'NOVRA stopped working.');
-  $('undo').disabled = true;
-  $('new-game').disabled = true;
+  $('result').hidden = true;
 }
 
-function build_board() {
-  board_el.replaceChildren();
-  board_el.style.gridTemplateColumns = `repeat(${game.width}, 1fr)`;
-  board_el.style.gridTemplateRows = `repeat(${game.height}, 1fr)`;
-  board_el.style.setProperty('--aspect', game.width / game.height);
-  board_el.style.setProperty('--columns', game.width);
-  squares = Array.from({ length: game.width }, () => []);
-  const cells = document.createDocumentFragment();
-  for (let y = 0; y < game.height; ++y) {
-    for (let x = 0; x < game.width; ++x) {
-      const square = document.createElement('div');
-      square.className = 'square';
-      square.dataset.x = x;
-      square.dataset.y = y;
-      squares[x][y] = square;
-      cells.append(square);
+const engine_failed = (error) => show_failure(error.message, error.detail ?? '');
+
+function show_notice(text) {
+  $('notice-text').textContent = text;
+  $('notice').hidden = !text;
+}
+
+function hint(text) {
+  $('hint').textContent = text;
+  clearTimeout(hint.timer);
+  hint.timer = setTimeout(() => { $('hint').textContent = ''; }, 2500);
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+function shown_game() {
+  return page.review_at === null ? page.game : game_upto(page.game, page.review_at);
+}
+
+function draw_moves_list() {
+  const list = $('moves');
+  const moves = page.game.moves;
+  const items = list.children;
+  while (items.length > moves.length) items[items.length - 1].remove();
+  for (let i = 0; i < moves.length; ++i) {
+    const m = moves[i];
+    const text = `${m.x},${m.y}`;
+    let item = items[i];
+    if (!item) {
+      item = document.createElement('li');
+      list.append(item);
+    }
+    const colour = colour_name(m.side);
+    if (item.textContent !== text || item.className !== m.side || item.dataset.colour !== colour) {
+      item.textContent = text;
+      item.className = m.side;
+      item.dataset.colour = colour;
     }
   }
-  board_el.append(cells);
-  cursor = { x: Math.floor(game.width / 2), y: Math.floor(game.height / 2) };
-  squares[cursor.x][cursor.y].classList.add('cursor');
-}
-
-function draw_stones() {
-  for (const square of board_el.querySelectorAll('[data-stone]')) {
-    delete square.dataset.stone;
-    delete square.dataset.n;
-    delete square.dataset.last;
-    delete square.dataset.win;
+  const at = page.review_at ?? moves.length;
+  list.querySelector('[aria-current]')?.removeAttribute('aria-current');
+  const current = items[at - 1];
+  if (current) {
+    current.setAttribute('aria-current', 'step');
+    // Scrolls the list only, never the page: the board stays where the player looks.
+    const top = current.offsetTop, bottom = top + current.offsetHeight;
+    if (top < list.scrollTop) list.scrollTop = top;
+    else if (bottom > list.scrollTop + list.clientHeight) list.scrollTop = bottom - list.clientHeight;
   }
-  game.moves.forEach((m, i) => {
-    const square = squares[m.x][m.y];
-    square.dataset.stone = m.side;
-    square.dataset.n = i + 1;
-  });
-  const last = game.moves[game.moves.length - 1];
-  if (last) squares[last.x][last.y].dataset.last = '';
-  if (game.over?.line) for (const [x, y] of game.over.line) squares[x][y].dataset.win = '';
-  $('moves').replaceChildren(...game.moves.map((m) => {
-    const item = document.createElement('li');
-    item.textContent = `${m.x},${m.y}`;
-    item.className = m.side;
-    return item;
-  }));
 }
 
-// After a stone: the game ends on a five or a full board, or goes on with `next` to move.
-function referee(x, y, next) {
-  const side = game.stones.get(key(x, y));
-  const line = five_through(game.stones, x, y);
-  if (line) game.over = { winner: side, line };
-  else if (board_full(game.stones, game.width, game.height)) game.over = { winner: null, line: null };
-  draw_stones();
+function draw_game() {
+  const shown = shown_game();
+  draw(view, shown.moves, shown.moves.length, colour_name, shown.over?.line ?? null);
+  draw_moves_list();
+  board_el.toggleAttribute('data-review', page.review_at !== null);
+  $('review-bar').hidden = page.review_at === null;
+  if (page.review_at !== null) {
+    $('review-text').textContent =
+        `Reviewing: the position after move ${page.review_at} of ${page.game.moves.length}.`;
+  }
+}
+
+function describe_sides() {
+  const mine = colour_name('player');
+  $('colour').textContent = `You play ${mine}${mine === 'black' ? ' and move first' : ''}.`;
+  $('legend-sides').textContent = `You: ${mine}; NOVRA: ${colour_name('engine')}.`;
+}
+
+function result_text(game) {
+  if (!game.over.winner) return 'The board is full: a draw.';
+  return game.over.winner === 'player' ? 'Five in a row: you win.' : 'Five in a row: NOVRA wins.';
+}
+
+// The state after the game's last move, the board drawn and the address kept up to date.
+function settle() {
+  const game = page.game;
+  draw_game();
+  history.replaceState(null, '', `${location.pathname}${address_query(game)}`);
+  $('result').hidden = !game.over;
   if (game.over) {
-    const result = !game.over.winner ? 'The board is full: a draw.'
-        : game.over.winner === 'player' ? 'Five in a row: you win.' : 'Five in a row: NOVRA wins.';
-    set_state('over', result);
-  } else if (next === 'player') {
+    $('result-text').textContent = result_text(game);
+    set_state('over', result_text(game));
+  } else if (side_of(game, game.moves.length) === 'player') {
     set_state('player-to-move', 'Your move.');
   } else {
     set_state('engine-thinking', 'NOVRA is thinking…');
   }
 }
 
-// Sends text that NOVRA answers with a move, and plays that move for NOVRA.
+// --- talking to NOVRA -------------------------------------------------------------------------
+
+const same_start = (a, b) => a.width === b.width && a.height === b.height && a.first === b.first &&
+    b.moves.every((m, i) => a.moves[i] && a.moves[i].x === m.x && a.moves[i].y === m.y);
+
+// The line redo follows: kept while the game goes the same way, else the game itself.
+function follow_line() {
+  if (!page.line || !same_start(page.line, page.game)) page.line = page.game;
+}
+
+function announce_engine_move(move) {
+  const game = page.game;
+  const end = !game.over ? '' : game.over.winner ? ' It makes five in a row: NOVRA wins.'
+      : ' The board is full: a draw.';
+  $('announce').textContent = `NOVRA played ${move.x},${move.y}.${end}`;
+}
+
+// Sends the request for NOVRA's next move and plays the move it answers.
 async function ask_engine(text) {
-  const mine = generation;
+  const mine = page.generation;
   set_state('engine-thinking', 'NOVRA is thinking…');
   let answer;
   try {
     answer = await engine.send(text);
   } catch (error) {
-    return show_failure(error);
+    return engine_failed(error);
   }
-  if (mine !== generation) return;
+  if (mine !== page.generation) return;
   const move = reply_move(answer.reply);
-  if (!move || !is_free(game, move.x, move.y))
-    return show_failure(new Error(`NOVRA gave an unexpected reply: ${JSON.stringify(answer.reply)}.`));
-  place(game, move.x, move.y, 'engine');
-  referee(move.x, move.y, 'player');
+  if (!move || !is_free(page.game, move.x, move.y))
+    return show_failure('NOVRA gave a reply the page cannot play.', JSON.stringify(answer.reply));
+  place(page.game, move.x, move.y, 'engine');
+  referee(page.game);
+  follow_line();
+  announce_engine_move(move);
+  settle();
 }
+
+// Brings a fresh engine session to the game's position by replaying its lines, checking every
+// reply against the one the game got. Resolves true when the session holds the position, false
+// when a reply differs (the page shows nothing then: the caller decides).
+async function replay_into_session(mine) {
+  const { steps, pending } = replay_script(page.game);
+  try {
+    if (page.session_used) await engine.fresh_session();
+    page.session_used = true;
+    // A new game's size line goes alone, as a manager sends it; a replay goes in one piece.
+    const text = steps.map((s) => s.text).join('');
+    const answer = await engine.send(text);
+    if (mine !== page.generation) return null;
+    const expected = steps.map((s) => s.reply).join('');
+    if (answer.reply !== expected) {
+      if (steps.length === 1)
+        return show_failure('NOVRA refused the board.', answer.reply.trim()) ?? null;
+      return { differs: first_difference(answer.reply, expected) };
+    }
+  } catch (error) {
+    engine_failed(error);
+    return null;
+  }
+  return { pending };
+}
+
+function first_difference(got, expected) {
+  const a = got.split('\n'), b = expected.split('\n');
+  const i = a.findIndex((line, n) => line !== b[n]);
+  return `reply ${i + 1}: NOVRA said ${JSON.stringify(a[i] ?? '')}, the game has ${JSON.stringify(b[i] ?? '')}`;
+}
+
+// Makes `game` the page's game and the engine's: replays it, then lets NOVRA move if it is
+// NOVRA's turn. `trusted` games (undo, redo, review) must replay exactly; an address or a
+// record whose moves NOVRA would not have made is set up as a position instead, and said so.
+async function take_game(game, { trusted, notice = '' }) {
+  if (page.failed) return;
+  const mine = ++page.generation;
+  const resized = !page.game || page.game.width !== game.width || page.game.height !== game.height;
+  page.game = game;
+  page.review_at = null;
+  build(view, game.width, game.height);
+  describe_sides();
+  draw_game();
+  $('result').hidden = true;
+  $('announce').textContent = '';
+  show_notice(notice);
+  set_state('engine-thinking', page.engine_loaded ? 'Bringing NOVRA to the position…' : 'Loading NOVRA…');
+  let synced = await replay_into_session(mine);
+  if (!synced || mine !== page.generation) return;
+  if (synced.differs) {
+    if (trusted) {
+      return show_failure("Replaying the game gave a move of NOVRA's other than the game's, " +
+                          'so the page cannot go on with it.', synced.differs);
+    }
+    game.setup = game.moves.length;
+    show_notice(`${notice ? `${notice} ` : ''}NOVRA would not have made these moves, so they ` +
+                'are set up as a position and NOVRA plays on from it.');
+    synced = await replay_into_session(mine);
+    if (!synced || mine !== page.generation) return;
+    if (synced.differs) return show_failure('NOVRA did not take the position.', synced.differs);
+  }
+  if (resized) reveal_last();
+  follow_line();
+  settle();
+  if (synced.pending) ask_engine(synced.pending);
+}
+
+function start_new(width, height, first) {
+  return take_game(new_game(width, height, first), { trusted: true });
+}
+
+// --- the player's moves -----------------------------------------------------------------------
 
 function play(x, y) {
-  if (failed || !game || board_el.dataset.state !== 'player-to-move' || !is_free(game, x, y)) return;
-  place(game, x, y, 'player');
-  referee(x, y, 'engine');
-  if (!game.over) ask_engine(turn_text(x, y));
-}
-
-async function start_game(width, height, first) {
-  if (failed) return;
-  const mine = ++generation;
-  game = new_game(width, height, first);
-  build_board();
-  draw_stones();
-  set_state('engine-thinking', engine_loaded ? 'Starting a new game…' : 'Loading NOVRA…');
-  const [size_line, begin] = start_text(game).split('\n');
-  let answer;
-  try {
-    answer = await engine.send(`${size_line}\n`);
-  } catch (error) {
-    return show_failure(error);
+  if (page.failed || !page.game) return;
+  if (page.review_at !== null) {
+    hint('You are reviewing the game: choose “Play on from here” or “Back to the game” first.');
+    return refuse(view, x, y);
   }
-  if (mine !== generation) return;
-  if (answer.reply !== 'OK\n')
-    return show_failure(new Error(`NOVRA refused the board: ${answer.reply.trim()}.`));
-  if (begin) ask_engine(`${begin}\n`);
-  else set_state('player-to-move', 'Your move.');
-}
-
-async function undo() {
-  if (failed || !game || board_el.dataset.state === 'engine-thinking') return;
-  const step = take_back(game);
-  if (!step) return;
-  ++generation;
-  draw_stones();
-  if (step.engine_moves) return ask_engine(step.text);
-  const mine = generation;
-  set_state('engine-thinking', 'Taking back…');
-  try {
-    await engine.send(step.text);
-  } catch (error) {
-    return show_failure(error);
+  if (state() === 'engine-thinking') {
+    hint('NOVRA is thinking: wait for its move.');
+    return refuse(view, x, y);
   }
-  if (mine === generation) set_state('player-to-move', 'Your move.');
+  if (state() !== 'player-to-move') {
+    hint('The game is over: press “Play again” or “New game”.');
+    return refuse(view, x, y);
+  }
+  if (!is_free(page.game, x, y)) {
+    hint(`${x},${y} is taken.`);
+    return refuse(view, x, y);
+  }
+  place(page.game, x, y, 'player');
+  referee(page.game);
+  follow_line();
+  settle();
+  if (!page.game.over) ask_engine(next_request(page.game));
 }
 
-function move_cursor(dx, dy) {
-  squares[cursor.x][cursor.y].classList.remove('cursor');
-  cursor.x = Math.min(game.width - 1, Math.max(0, cursor.x + dx));
-  cursor.y = Math.min(game.height - 1, Math.max(0, cursor.y + dy));
-  const square = squares[cursor.x][cursor.y];
-  square.classList.add('cursor');
-  square.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+function undo() {
+  if (page.failed || state() === 'engine-thinking') return;
+  const point = undo_point(page.game);
+  if (point === null) return;
+  if (!page.line || !same_start(page.line, page.game)) page.line = page.game;
+  take_game(game_upto(page.game, point), { trusted: true });
+}
+
+function redo() {
+  if (page.failed || state() === 'engine-thinking' || !page.line) return;
+  const count = page.game.moves.length;
+  if (page.line.moves.length <= count || !same_start(page.line, page.game)) return;
+  take_game(game_upto(page.line, redo_point(page.game, page.line.moves, count)), { trusted: true });
+}
+
+// --- review -----------------------------------------------------------------------------------
+
+function review(count) {
+  if (!page.game || page.failed) return;
+  const total = page.game.moves.length;
+  const at = Math.max(0, Math.min(total, count));
+  page.review_at = at === total ? null : at;
+  draw_game();
+}
+
+const review_step = (delta) => review((page.review_at ?? page.game.moves.length) + delta);
+
+function play_from_here() {
+  if (page.review_at === null || state() === 'engine-thinking') return;
+  page.line = page.game;
+  take_game(game_upto(page.game, page.review_at), { trusted: true });
+}
+
+// --- keys, clicks and buttons -----------------------------------------------------------------
+
+function reveal_last() {
+  const last = page.game?.moves[page.game.moves.length - 1];
+  if (!last) return;
+  set_cursor(view, last.x, last.y);
+  reveal(view, square_at(view, last.x, last.y));
 }
 
 const arrows = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 board_el.addEventListener('keydown', (event) => {
-  if (!game) return;
+  if (!page.game) return;
+  const { x, y } = cursor_xy(view);
   if (arrows[event.key]) {
-    move_cursor(...arrows[event.key]);
+    const [dx, dy] = arrows[event.key];
+    const nx = Math.min(view.width - 1, Math.max(0, x + dx));
+    const ny = Math.min(view.height - 1, Math.max(0, y + dy));
+    set_cursor(view, nx, ny);
+    reveal(view, square_at(view, nx, ny));
   } else if (event.key === 'Enter' || event.key === ' ') {
-    play(cursor.x, cursor.y);
+    play(x, y);
   } else {
     return;
   }
@@ -188,17 +361,52 @@ board_el.addEventListener('click', (event) => {
   const square = event.target.closest('.square');
   if (!square) return;
   const x = Number(square.dataset.x), y = Number(square.dataset.y);
-  squares[cursor.x][cursor.y].classList.remove('cursor');
-  cursor = { x, y };
-  square.classList.add('cursor');
+  set_cursor(view, x, y);
   play(x, y);
 });
 
+// Review keys work anywhere but on the board (whose arrows move the cursor) and in fields.
+const review_keys = { ArrowLeft: () => review_step(-1), ArrowRight: () => review_step(1),
+                      Home: () => review(0), End: () => review(Infinity) };
+document.addEventListener('keydown', (event) => {
+  const target = event.target;
+  if (!page.game || target.closest?.('input, textarea, select, dialog')) return;
+  if (event.altKey || event.ctrlKey || event.metaKey || !review_keys[event.key]) return;
+  if (target.closest?.('#board') && arrows[event.key]) return;  // the board's own keys
+  review_keys[event.key]();
+  event.preventDefault();
+});
+$('moves').addEventListener('click', (event) => {
+  const item = event.target.closest('li');
+  if (item) review([...$('moves').children].indexOf(item) + 1);
+});
+
 $('undo').addEventListener('click', undo);
+$('redo').addEventListener('click', redo);
+$('review-first').addEventListener('click', () => review(0));
+$('review-back').addEventListener('click', () => review_step(-1));
+$('review-forward').addEventListener('click', () => review_step(1));
+$('review-last').addEventListener('click', () => review(Infinity));
+$('review-end').addEventListener('click', () => review(Infinity));
+$('play-from-here').addEventListener('click', play_from_here);
+$('zoom-in').addEventListener('click', () => zoom(view, 1));
+$('zoom-out').addEventListener('click', () => zoom(view, -1));
+$('zoom-fit').addEventListener('click', () => zoom(view, 0));
+$('find-last').addEventListener('click', () => {
+  reveal_last();
+  board_el.focus({ preventScroll: true });
+});
+$('notice-close').addEventListener('click', () => show_notice(''));
+$('play-again').addEventListener('click', () => {
+  const game = page.game;
+  const first = $('swap-sides').checked ? (game.first === 'player' ? 'engine' : 'player') : game.first;
+  start_new(game.width, game.height, first);
+});
 $('show-numbers').addEventListener('change', (event) =>
   board_el.classList.toggle('numbers', event.target.checked));
-$('copy-moves').addEventListener('click', async () => {
-  const text = game ? move_list_text(game) : '';
+window.addEventListener('resize', () => fit(view));
+
+async function copy_text(text) {
   try {
     await navigator.clipboard.writeText(text);
   } catch {
@@ -208,15 +416,38 @@ $('copy-moves').addEventListener('click', async () => {
     document.execCommand('copy');
     scratch.remove();
   }
+}
+$('copy-moves').addEventListener('click', async () => {
+  await copy_text(page.game ? move_list_text(page.game) : '');
   $('copied').hidden = false;
   setTimeout(() => { $('copied').hidden = true; }, 1500);
 });
 
+function download(name, text) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+const record_name = (ending) => `novra-${page.game.width}x${page.game.height}-${page.game.moves.length}.${ending}`;
+$('save-record').addEventListener('click', () => download(record_name('txt'), record_text(page.game)));
+$('save-psq').addEventListener('click', () => download(record_name('psq'), psq_text(page.game)));
+
+// The new game dialog: Enter starts the game (Start is the form's first button).
 const dialog = $('new-game-dialog');
 const form = $('new-game-form');
+for (const side of [form.elements.width, form.elements.height]) {
+  side.min = min_side;
+  side.max = max_side;
+  side.addEventListener('input', () => side.setCustomValidity(''));
+  side.addEventListener('focus', () => { form.elements.size.value = 'custom'; });
+}
 $('new-game').addEventListener('click', () => dialog.showModal());
+$('cancel-game').addEventListener('click', () => dialog.close());
 form.addEventListener('submit', (event) => {
-  if (event.submitter?.value !== 'start') return;
   const data = new FormData(form);
   const size = data.get('size');
   const width = size === 'custom' ? Number(data.get('width')) : Number(size);
@@ -228,38 +459,62 @@ form.addEventListener('submit', (event) => {
     wrong.reportValidity();
     return;
   }
-  start_game(width, height, data.get('first'));
+  start_new(width, height, data.get('first'));
 });
-for (const side of [form.elements.width, form.elements.height]) {
-  side.addEventListener('input', () => side.setCustomValidity(''));
-  side.addEventListener('focus', () => { form.elements.size.value = 'custom'; });
-}
 
-function valid_side(n) {
-  return Number.isInteger(n) && n >= min_side && n <= max_side;
-}
+// Opening a record: a bad one is told in the dialog and changes nothing.
+const record_dialog = $('record-dialog');
+const record_form = $('record-form');
+$('open-record').addEventListener('click', () => {
+  $('record-error').hidden = true;
+  record_dialog.showModal();
+});
+$('record-cancel').addEventListener('click', () => record_dialog.close());
+$('record-file').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  if (file) $('record-text').value = await file.text();
+});
+record_form.addEventListener('submit', (event) => {
+  let record;
+  try {
+    record = read_record($('record-text').value);
+  } catch (error) {
+    event.preventDefault();
+    if (!(error instanceof record_error)) throw error;
+    $('record-error').textContent = error.message;
+    $('record-error').hidden = false;
+    return;
+  }
+  const { game } = game_of_moves(record.width, record.height, record.first, record.moves, record.setup);
+  page.line = null;
+  take_game(game, { trusted: false });
+});
 
-// index.html?width=W&height=H&first=player|engine; anything missing or out of range falls
-// back to 15 × 15 with the player first.
-function settings_from_address() {
-  const params = new URLSearchParams(location.search);
-  const side = (name) => {
-    const n = Number(params.get(name));
-    return params.has(name) && valid_side(n) ? n : null;
-  };
-  const width = side('width') ?? side('height') ?? 15;
-  const height = side('height') ?? width;
-  const first = params.get('first') === 'engine' ? 'engine' : 'player';
-  return { width, height, first };
-}
-
-// The board is built while NOVRA loads; ABOUT goes first, then the game's first lines.
+// The page opens the game in its address (a bad part of it is told, and falls back).
 function open_page() {
-  const settings = settings_from_address();
-  engine.send('ABOUT\n').then(
-    (about) => { $('about').textContent = about.reply.trim(); },
-    () => { $('about').textContent = ''; });
-  start_game(settings.width, settings.height, settings.first);
+  const address = read_address(location.search);
+  const { game, refused } = game_of_moves(address.width, address.height, address.first,
+                                          address.moves, address.setup);
+  const problems = [...address.notices, ...(refused ? [refused] : [])];
+  const notice = problems.length === 0 ? ''
+      : `The address was not quite right (${problems.join('; ')}), so the page opened ` +
+        `${game.width} × ${game.height} with ${game.first === 'player' ? 'you' : 'NOVRA'} first` +
+        `${game.moves.length ? ` and the first ${game.moves.length} moves` : ''}.`;
+  engine.send('ABOUT\n').then(show_about, () => { $('about-shown').textContent = 'NOVRA'; });
+  take_game(game, { trusted: false, notice });
 }
 
-open_page();
+// ABOUT's key="value" pairs, shown as name, version and author.
+function show_about(about) {
+  const line = about.reply.trim();
+  $('about').textContent = line;
+  const fields = Object.fromEntries([...line.matchAll(/(\w+)="([^"]*)"/g)].map((m) => [m[1], m[2]]));
+  const name = fields.name ?? 'NOVRA';
+  $('about-shown').textContent =
+      `${name}${fields.version ? ` ${fields.version}` : ''}${fields.author ? ` by ${fields.author}` : ''}`;
+}
+
+if ('serviceWorker' in navigator && location.protocol !== 'file:')
+  navigator.serviceWorker.register('./service_worker.js').catch(() => {});
+
+if (location.protocol !== 'file:') open_page();

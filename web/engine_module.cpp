@@ -1,7 +1,10 @@
-// The engine as a WebAssembly module for the browser board: one session for the life of the
-// page, fed raw protocol text. Lines are cut exactly as the native loop cuts standard input, so
-// any text gets the replies the native engine gives to the same bytes.
+// The engine as a WebAssembly module for the browser board: an `engine_session` is one
+// conversation with a manager, fed raw protocol text. Lines are cut exactly as the native loop
+// cuts standard input, so any text gets the replies the native engine gives to the same bytes,
+// and the replies go back as bytes, so that a line cut inside a UTF-8 character stays the
+// native reply instead of being decoded into something else.
 #include <emscripten/bind.h>
+#include <emscripten/val.h>
 
 #include <sstream>
 #include <string>
@@ -14,45 +17,59 @@ namespace novra {
 
 namespace {
 
-struct page_session {
-    session conversation;
-    // The start of a line whose newline has not come yet. Only its first max_line_length
-    // characters can matter: read_line drops the rest of a longer line.
-    std::string pending;
-};
+class engine_session {
+public:
+    // A fresh session owns a fresh engine, its random sequence at its first draw, as a freshly
+    // started native engine has it: the page's games and replays then get the native replies.
+    engine_session() = default;
 
-page_session& the_session() {
-    static page_session one;
-    return one;
-}
-
-// Appends text to what was pending and keeps what follows the last newline for later.
-std::string complete_lines(page_session& page, const std::string& text) {
-    page.pending += text;
-    const std::size_t last_newline = page.pending.rfind('\n');
-    std::string complete;
-    if (last_newline != std::string::npos) {
-        complete = page.pending.substr(0, last_newline + 1);
-        page.pending.erase(0, last_newline + 1);
+    // Takes the complete lines of `text` (the rest waits for its newline) and returns every
+    // reply line they produced, each with its newline, as a Uint8Array of the reply's bytes.
+    emscripten::val take_text(const std::string& text) {
+        std::istringstream lines(complete_lines(text));
+        std::ostringstream replies;
+        {
+            scoped_reply_stream to_page(replies);
+            std::string line;
+            while (!conversation_.ended() && read_line(lines, line)) conversation_.take_line(line);
+        }
+        const std::string bytes = replies.str();
+        const emscripten::val view = emscripten::val(emscripten::typed_memory_view(
+            bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+        // The view looks into the module's memory, which the next call may move: copy it out.
+        return emscripten::val::global("Uint8Array").new_(view);
     }
-    if (page.pending.size() > max_line_length) page.pending.resize(max_line_length);
-    return complete;
-}
 
-// Takes the complete lines of `text` (the rest waits for its newline) and returns every reply
-// line they produced, each with its newline.
-std::string take_text(const std::string& text) {
-    page_session& page = the_session();
-    std::istringstream lines(complete_lines(page, text));
-    std::ostringstream replies;
-    scoped_reply_stream to_page(replies);
-    std::string line;
-    while (!page.conversation.ended() && read_line(lines, line)) page.conversation.take_line(line);
-    return replies.str();
-}
+    bool ended() const { return conversation_.ended(); }
+
+private:
+    // Appends text to what was pending and keeps what follows the last newline for later.
+    std::string complete_lines(const std::string& text) {
+        pending_ += text;
+        const std::size_t last_newline = pending_.rfind('\n');
+        std::string complete;
+        if (last_newline != std::string::npos) {
+            complete = pending_.substr(0, last_newline + 1);
+            pending_.erase(0, last_newline + 1);
+        }
+        // Only the first max_line_length characters of a line can matter: read_line drops the
+        // rest of a longer line.
+        if (pending_.size() > max_line_length) pending_.resize(max_line_length);
+        return complete;
+    }
+
+    session conversation_;
+    // The start of a line whose newline has not come yet.
+    std::string pending_;
+};
 
 }  // namespace
 
 }  // namespace novra
 
-EMSCRIPTEN_BINDINGS(novra_engine) { emscripten::function("take_text", &novra::take_text); }
+EMSCRIPTEN_BINDINGS(novra_engine) {
+    emscripten::class_<novra::engine_session>("engine_session")
+        .constructor<>()
+        .function("take_text", &novra::engine_session::take_text)
+        .function("ended", &novra::engine_session::ended);
+}

@@ -103,51 +103,14 @@ for (const [index, game] of games.entries()) {
   });
 }
 
-test('undo takes back the last two moves and NOVRA then plays as the native engine', async () => {
-  for (const first of ['player', 'engine']) {
-    const page = await open_game(`width=15&height=15&first=${first}`);
-    const player = start_player(15, 15);
-    const key = (s) => `${s.side}:${s.x},${s.y}`;
-
-    // Taking back the first player move restores the opening position.
-    const opening = (await page_stones(page)).map(key);
-    await play_game(page, player, 1);
-    await page.click('#undo');
-    await wait_for_state(page, ['player-to-move']);
-    assert.deepEqual((await page_stones(page)).map(key), opening);
-
-    await play_game(page, player, 5);
-    const before_move = (await page_stones(page)).map(key).sort();
-    const moves_before = await page.$$eval('#moves li', (items) => items.map((i) => i.textContent));
-    await play_game(page, player, 1);
-    await page.click('#undo');
-    await wait_for_state(page, ['player-to-move']);
-    const after_undo = (await page_stones(page)).map(key).sort();
-    // Everything but NOVRA's last stone is back; that stone is NOVRA's reply to the BOARD list.
-    const last = moves_before[moves_before.length - 1];
-    const kept = before_move.filter((s) => s !== `engine:${last}`);
-    assert.equal(after_undo.length, before_move.length);
-    for (const s of kept) assert.ok(after_undo.includes(s), `${s} after undo`);
-    const log = await page.evaluate(() => window.novraLog);
-    assert.match(log[log.length - 1].sent, /^RESTART\nBOARD\n(\d+,\d+,[12]\n)+DONE\n$/);
-
-    // Play on to the end, then undo from the finished game.
-    await play_game(page, player);
-    await page.click('#undo');
-    await wait_for_state(page, ['player-to-move']);
-    assert.equal(await page.$$eval('#board [data-win]', (s) => s.length), 0);
-    await play_game(page, player, 2);
-    await player.close();
-    await assert_native_replies(page);
-    await assert_page_fine(page);
-    await page.close();
-  }
-});
+// The undo test that checked the RESTART and BOARD list the page sent is replaced by the undo
+// and redo table in games.test.mjs: undo now replays the game into a fresh session.
 
 test('a bad address falls back to 15 x 15 with the player first', async () => {
   const page = await open_game('width=4&height=abc&first=nobody');
   assert.equal(await page.$$eval('#board [data-x]', (s) => s.length), 225);
   assert.equal(await page.$eval('#board', (b) => b.dataset.state), 'player-to-move');
+  assert.match(await page.textContent('#notice'), /width=4 is not a side.*opened 15 × 15 with you first/);
   await page.close();
 });
 
@@ -225,7 +188,8 @@ const silent_workers = [
   { what: 'stops answering', wait: '02:05', message: /did not answer within 120 s/,
     body: `self.postMessage({ kind: 'ready' });
            self.onmessage = (e) => { if (e.data.text === 'ABOUT\\n')
-             self.postMessage({ kind: 'reply', id: e.data.id, reply: 'name="x"\\n', ms: 0 }); };` },
+             self.postMessage({ kind: 'reply', id: e.data.id, ms: 0,
+                                bytes: new TextEncoder().encode('name="x"\\n') }); };` },
 ];
 for (const worker of silent_workers) {
   test(`a worker that ${worker.what} is shown on the page, not waited for forever`, async () => {

@@ -14,20 +14,25 @@ before(async () => {
 });
 after(async () => { await browser?.close(); served?.server.close(); });
 
-// Sends the chunks, in order, to a fresh worker; returns all its replies joined.
+// Sends the chunks, in order, to a fresh worker; returns all its replies joined, one character
+// per byte of the replies.
 const module_replies = (chunks) => page.evaluate(async (parts) => {
   const worker = new Worker('./engine_worker.js', { type: 'module' });
   await new Promise((ready) => { worker.onmessage = ready; });
   let replies = '';
   for (const [id, text] of parts.entries()) {
     worker.postMessage({ id, text });
-    replies += await new Promise((done) => { worker.onmessage = (e) => done(e.data.reply); });
+    const bytes = await new Promise((done) => { worker.onmessage = (e) => done(e.data.bytes); });
+    replies += String.fromCharCode(...bytes);
   }
   worker.terminate();
   return replies;
 }, chunks);
 
-const native_replies = (input) => execFileSync(native_engine, [], { input, encoding: 'latin1' });
+// The text goes in as UTF-8, as the page's worker hands it to the module; the replies come out
+// one character per byte.
+const native_replies = (input) =>
+  execFileSync(native_engine, [], { input: Buffer.from(input, 'utf8') }).toString('latin1');
 
 const long_word = 'W'.repeat(160);
 const sessions = {
@@ -41,6 +46,7 @@ const sessions = {
   'a NUL inside a line': ['START 15\0 junk\n', 'TURN 7\u00007,7\n', 'ABOUT\n'],
   'nothing after END': ['START 15\n', 'END\n', 'BEGIN\n', 'ABOUT\n'],
   'a long line split over calls': [long_word.slice(0, 100), long_word.slice(100), ' tail\n', 'ABOUT\n'],
+  'a line cut inside a UTF-8 character': [`${'A'.repeat(148)}\u00e9\n`, 'ABOUT\n'],
 };
 
 for (const [name, chunks] of Object.entries(sessions)) {
@@ -48,6 +54,11 @@ for (const [name, chunks] of Object.entries(sessions)) {
     assert.equal(await module_replies(chunks), native_replies(chunks.join('')));
   });
 }
+
+test('a reply cut inside a UTF-8 character keeps the lone first byte', async () => {
+  const replies = await module_replies([`${'A'.repeat(148)}\u00e9\n`]);
+  assert.equal(replies, `UNKNOWN command ${'A'.repeat(148)}\xc3\n`);
+});
 
 test('an unterminated line waits for its newline', async () => {
   assert.equal(await module_replies(['START 15\nBEGIN']), 'OK\n');

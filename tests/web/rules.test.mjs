@@ -8,8 +8,8 @@ import { site, start_native } from './support.mjs';
 
 const site_module = (name) => import(pathToFileURL(join(site, name)).href);
 const { five_through, board_full, key } = await site_module('rules.js');
-const { new_game, start_text, place, take_back, reply_move, min_side, max_side } =
-    await site_module('game.js');
+const { new_game, start_text, place, referee, side_of, replay_script, undo_point, redo_point,
+        game_upto, next_request, reply_move, min_side, max_side } = await site_module('game.js');
 
 const stones_of = (squares, side = 'player') => new Map(squares.map(([x, y]) => [key(x, y), side]));
 const row = (n, f) => Array.from({ length: n }, (_, i) => f(i));
@@ -54,32 +54,81 @@ test('what a new game sends', () => {
   assert.equal(start_text(new_game(30, 12, 'player')), 'RECTSTART 30,12\n');
 });
 
-// Undo: the moves played, then the text sent and the moves that stay on the page.
-test('undo takes back to the player\'s last move and resends the rest', () => {
+// Undo no longer resends the position as RESTART and a BOARD list (NOVRA could choose another
+// square for its last stone): the game is replayed into a fresh session instead. This replaces
+// the test of that list; the replay's requests and replies are pinned here.
+const game_with = (first, moves, setup = 0) => {
+  const game = new_game(15, 15, first, setup);
+  moves.forEach(([x, y], i) => place(game, x, y, side_of(game, i)));
+  referee(game);
+  return game;
+};
+
+test('a replay sends the game\'s own requests and expects the replies it got', () => {
   const cases = [
-    { first: 'player', moves: [], text: null, kept: [] },
-    { first: 'player', moves: [[7, 7], [8, 8]], text: 'RESTART\n', kept: [] },
-    { first: 'engine', moves: [[7, 7], [6, 6], [8, 8]], text: 'RESTART\nBEGIN\n', kept: [] },
-    { first: 'player', moves: [[7, 7], [8, 8], [6, 6], [9, 9]],
-      text: 'RESTART\nBOARD\n7,7,2\nDONE\n', kept: ['7,7'] },
-    { first: 'engine', moves: [[7, 7], [6, 6], [8, 8], [5, 5], [9, 9]],
-      text: 'RESTART\nBOARD\n7,7,1\n6,6,2\nDONE\n', kept: ['7,7', '6,6'] },
-    // The game ended on the player's move: nothing of NOVRA's follows it.
-    { first: 'player', moves: [[7, 7], [8, 8], [6, 6]], text: 'RESTART\nBOARD\n7,7,2\nDONE\n', kept: ['7,7'] },
+    { first: 'player', moves: [], steps: ['START 15\n'], replies: ['OK\n'], pending: null },
+    { first: 'engine', moves: [], steps: ['START 15\n'], replies: ['OK\n'], pending: 'BEGIN\n' },
+    { first: 'engine', moves: [[7, 7]], steps: ['START 15\n', 'BEGIN\n'], replies: ['OK\n', '7,7\n'],
+      pending: null },
+    { first: 'player', moves: [[7, 7], [8, 8], [6, 6]], steps: ['START 15\n', 'TURN 7,7\n'],
+      replies: ['OK\n', '8,8\n'], pending: 'TURN 6,6\n' },
+    { first: 'engine', moves: [[7, 7], [6, 6], [8, 8], [5, 5]],
+      steps: ['START 15\n', 'BEGIN\n', 'TURN 6,6\n'], replies: ['OK\n', '7,7\n', '8,8\n'],
+      pending: 'TURN 5,5\n' },
+    // A set-up position comes as one BOARD list with NOVRA's first move after it.
+    { first: 'player', moves: [[7, 7], [8, 8], [6, 6], [9, 9], [5, 5]], setup: 4,
+      steps: ['START 15\n'], replies: ['OK\n'],
+      pending: 'BOARD\n7,7,2\n8,8,1\n6,6,2\n9,9,1\n5,5,2\nDONE\n' },
+    { first: 'player', moves: [[7, 7], [8, 8], [6, 6], [9, 9], [5, 5], [4, 4], [3, 3]], setup: 4,
+      steps: ['START 15\n', 'BOARD\n7,7,2\n8,8,1\n6,6,2\n9,9,1\n5,5,2\nDONE\n'],
+      replies: ['OK\n', '4,4\n'], pending: 'TURN 3,3\n' },
+    { first: 'player', moves: [[7, 7], [8, 8]], setup: 2, steps: ['START 15\n'], replies: ['OK\n'],
+      pending: null },
+    // A game won by the player's five: nothing is pending.
+    { first: 'player', moves: [[0, 0], [9, 9], [1, 0], [9, 8], [2, 0], [9, 7], [3, 0], [9, 6], [4, 0]],
+      steps: ['START 15\n', 'TURN 0,0\n', 'TURN 1,0\n', 'TURN 2,0\n', 'TURN 3,0\n'],
+      replies: ['OK\n', '9,9\n', '9,8\n', '9,7\n', '9,6\n'], pending: null },
   ];
   for (const c of cases) {
-    const game = new_game(15, 15, c.first);
-    c.moves.forEach(([x, y], i) =>
-      place(game, x, y, (i % 2 === 0) === (c.first === 'player') ? 'player' : 'engine'));
-    const step = take_back(game);
-    assert.equal(step?.text ?? null, c.text, JSON.stringify(c.moves));
-    assert.deepEqual(game.moves.map((m) => `${m.x},${m.y}`), c.kept);
-    assert.equal(game.stones.size, c.kept.length);
+    const { steps, pending } = replay_script(game_with(c.first, c.moves, c.setup));
+    const name = JSON.stringify(c.moves);
+    assert.deepEqual(steps.map((s) => s.text), c.steps, name);
+    assert.deepEqual(steps.map((s) => s.reply), c.replies, name);
+    assert.equal(pending, c.pending, name);
   }
+  assert.equal(start_text(new_game(30, 12, 'player')), 'RECTSTART 30,12\n');
+  assert.deepEqual(replay_script(new_game(30, 12, 'player')).steps.map((s) => s.text), ['RECTSTART 30,12\n']);
+});
+
+test('undo goes back to before the player\'s last move, redo forward to after NOVRA\'s reply', () => {
+  const cases = [
+    { first: 'player', moves: [], undo: null },
+    { first: 'player', moves: [[7, 7], [8, 8]], undo: 0 },
+    { first: 'engine', moves: [[7, 7], [6, 6], [8, 8]], undo: 1 },
+    { first: 'engine', moves: [[7, 7]], undo: null },
+    { first: 'player', moves: [[7, 7], [8, 8], [6, 6]], undo: 2 },  // the player's five ended it
+  ];
+  for (const c of cases) assert.equal(undo_point(game_with(c.first, c.moves)), c.undo, JSON.stringify(c));
+  const line = game_with('player', [[7, 7], [8, 8], [6, 6], [9, 9], [5, 5]]).moves;
+  const game = game_with('player', []);
+  assert.equal(redo_point(game, line, 0), 2);
+  assert.equal(redo_point(game, line, 2), 4);
+  assert.equal(redo_point(game, line, 4), 5);
+  const upto = game_upto(game_with('player', [[7, 7], [8, 8], [6, 6], [9, 9]], 3), 2);
+  assert.deepEqual([upto.moves.length, upto.stones.size, upto.setup], [2, 2, 2]);
 });
 
 test('NOVRA\'s move is the last line of its reply', () => {
   const cases = [['7,7\n', { x: 7, y: 7 }], ['OK\n10,3\n', { x: 10, y: 3 }], ['OK\n', null], ['', null],
                  ['ERROR bad coordinates\n', null]];
   for (const [reply, move] of cases) assert.deepEqual(reply_move(reply), move, JSON.stringify(reply));
+});
+
+test('the request for NOVRA\'s next move: TURN once NOVRA holds the game, a BOARD list before', () => {
+  const setup = game_with('player', [[7, 7], [8, 8], [6, 6], [9, 9], [5, 5]], 4);
+  assert.equal(next_request(setup), 'BOARD\n7,7,2\n8,8,1\n6,6,2\n9,9,1\n5,5,2\nDONE\n');
+  const played = game_with('player', [[7, 7], [8, 8], [6, 6], [9, 9], [5, 5], [4, 4], [3, 3]], 4);
+  assert.equal(next_request(played), 'TURN 3,3\n');
+  assert.equal(next_request(game_with('engine', [])), 'BEGIN\n');
+  assert.equal(next_request(game_with('player', [[1, 1]])), 'TURN 1,1\n');
 });

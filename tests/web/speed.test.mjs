@@ -61,7 +61,7 @@ test('20 x 20 mid-game replies in the page and natively', async () => {
 // A crowded position on 100 x 100: about a thousand stones in the middle 50 x 50, no window of
 // five holding three of one side and none of the other, so no side has a four to make or stop
 // and NOVRA grades every candidate.
-function crowded_position() {
+function crowded_lines(count = 1000, from = 25, span = 50) {
   let seed = 32;
   const next = (n) => { seed = (Math.imul(seed, 1103515245) + 12345) >>> 0; return (seed >>> 16) % n; };
   const owner = new Map();
@@ -78,14 +78,15 @@ function crowded_position() {
     return true;
   });
   const lines = [];
-  for (let attempt = 0; lines.length < 1000 && attempt < 100000; ++attempt) {
-    const x = 25 + next(50), y = 25 + next(50), side = 1 + (lines.length % 2);
+  for (let attempt = 0; lines.length < count && attempt < 1000000; ++attempt) {
+    const x = from + next(span), y = from + next(span), side = 1 + (lines.length % 2);
     if (at(x, y) || !safe(x, y, side)) continue;
     owner.set(x * 100 + y, side);
     lines.push(`${x},${y},${side}\n`);
   }
-  return `RECTSTART 100,100\nBOARD\n${lines.join('')}DONE\n`;
+  return lines;
 }
+const crowded_position = () => `RECTSTART 100,100\nBOARD\n${crowded_lines().join('')}DONE\n`;
 
 test('100 x 100: the page stays responsive while NOVRA thinks, and how long it thinks', async () => {
   const page = await browser.newPage();
@@ -126,7 +127,7 @@ test('100 x 100: the page stays responsive while NOVRA thinks, and how long it t
         worker.addEventListener('message', () => { reply_done = true; }, { once: true });
         poll();
       });
-      replies.push({ ...reply, states });
+      replies.push({ ...reply, reply: String.fromCharCode(...reply.bytes), states });  // the reply's bytes
     }
     worker.terminate();
     return { replies, frames: window.frames_seen };
@@ -142,5 +143,71 @@ test('100 x 100: the page stays responsive while NOVRA thinks, and how long it t
               `native ${ms(native_turn.ms)}; meanwhile ${crowded.frames.count} frames, longest gap ` +
               `${ms(crowded.frames.longest_gap)}, ${crowded.replies[0].states + crowded.replies[1].states} DOM queries answered`);
   assert.ok(game.longest_gap < 1000 && crowded.frames.longest_gap < 1000);
+  await page.close();
+});
+
+// Click-to-reply-on-screen and main-thread work for each move: the time from the pointer going
+// down to the frame that shows NOVRA's stone, and how much the main thread worked meanwhile
+// (Chrome's own TaskDuration).
+async function measure_moves(page, choose, count) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const task_time = async () => (await cdp.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value * 1000;
+  await page.evaluate(() => {
+    const board = document.getElementById('board');
+    window.move_times = [];
+    board.addEventListener('pointerdown', (event) => { window.pressed = event.timeStamp; }, true);
+    new MutationObserver((changes) => {
+      if (!changes.some((c) => c.target.dataset?.stone === 'engine' && c.oldValue === null)) return;
+      const pressed = window.pressed;
+      requestAnimationFrame(() => setTimeout(() => window.move_times.push(performance.now() - pressed)));
+    }).observe(board, { subtree: true, attributes: true, attributeFilter: ['data-stone'], attributeOldValue: true });
+  });
+  const work = [];
+  for (let i = 0; i < count && await page.$eval('#board', (b) => b.dataset.state) === 'player-to-move'; ++i) {
+    const { x, y } = await choose();
+    const before = await task_time();
+    const count = await page.evaluate(() => window.move_times.length);
+    await page.click(`#board [data-x="${x}"][data-y="${y}"]`);
+    await page.waitForFunction((n) => window.move_times.length > n ||
+        document.getElementById('board').dataset.state === 'over', count, { timeout: 60000 });
+    await wait_for_state(page, ['player-to-move', 'over']);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
+    work.push(await task_time() - before);
+  }
+  const reply = await page.evaluate(() => window.move_times);
+  await cdp.detach();
+  return { reply, work };
+}
+
+// The player's move from a native engine asked in the player's place.
+const player_choice = (page, player) => async () => player.choose(await page.$$eval('#board [data-stone]',
+    (squares) => squares.map((s) => ({ x: Number(s.dataset.x), y: Number(s.dataset.y), side: s.dataset.stone }))));
+
+test('100 x 100 with 1,500 stones: a move costs at most a frame of main-thread work, the reply shows at once', async () => {
+  const lines = crowded_lines(1500, 0, 100);
+  const moves = lines.map((l) => l.split(',').slice(0, 2).join(','));
+  // The generator alternates sides starting with 1 (the first mover): the player moves first.
+  const query = `width=100&height=100&first=player&moves=${moves.join(',')}&setup=${moves.length}`;
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const started = performance.now();
+  await page.goto(`${served.origin}/index.html?${query}`);
+  await wait_for_state(page, ['player-to-move']);
+  const ready = performance.now() - started;
+  // The first move sends the whole position as a BOARD list; the others are TURNs.
+  const player = start_player(100, 100);
+  const { reply, work } = await measure_moves(page, player_choice(page, player), 12);
+  await player.close();
+  const stones = await page.$$eval('#board [data-stone]', (s) => s.length);
+  const log = await page.evaluate(() => window.novraLog);
+  const turns = log.filter((e) => e.sent.startsWith('TURN'));
+  console.log(`100x100 with ${moves.length} stones (${stones} at the end): page ready ${ms(ready)}; ` +
+              `click to reply on screen median ${ms(median(reply.slice(1)))}, max ${ms(Math.max(...reply.slice(1)))} ` +
+              `(first move, a BOARD list of the whole position: ${ms(reply[0])}); main-thread work per move ` +
+              `median ${ms(median(work.slice(1)))}, max ${ms(Math.max(...work.slice(1)))}; NOVRA's own time median ` +
+              `${ms(median(turns.map((e) => e.ms)))}, round trip median ${ms(median(turns.map((e) => e.round_ms)))}`);
+  assert.ok(Math.max(...work.slice(1)) < 250, 'a move never freezes the page');
+  assert.ok(Math.max(...reply.slice(1)) < 1000);
   await page.close();
 });

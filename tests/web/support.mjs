@@ -14,7 +14,8 @@ export const native_engine = process.env.NOVRA_NATIVE || join(repo, 'build/pbrai
 export const artifacts = process.env.NOVRA_ARTIFACTS || join(repo, 'build-wasm/test-artifacts');
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
-                '.css': 'text/css', '.wasm': 'application/wasm' };
+                '.css': 'text/css', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+                '.webmanifest': 'application/manifest+json' };
 
 export function serve_site() {
   const server = createServer(async (request, response) => {
@@ -78,17 +79,24 @@ export function start_native() {
 
 const line_count = (text) => (text.match(/\n/g) || []).length;
 
-// Replays what the page sent on a fresh native engine; returns each exchange with both replies.
+// Replays what the page sent on the native engine, a fresh process for each of the page's
+// engine sessions (the log's `game`, whose entries follow one another); returns each exchange
+// with both replies, in log order.
 export async function replay_on_native(log) {
-  const native = start_native();
   const exchanges = [];
-  for (const entry of log) {
-    const answer = await native.say(entry.sent, line_count(entry.reply));
-    exchanges.push({ sent: entry.sent, page: entry.reply, page_ms: entry.ms,
-                     page_round_ms: entry.round_ms, native: answer.reply,
-                     native_ms: answer.ms });
+  let stderr = '', rest = '';
+  for (const game of [...new Set(log.map((entry) => entry.game))]) {
+    const native = start_native();
+    for (const entry of log.filter((e) => e.game === game)) {
+      const answer = await native.say(entry.sent, line_count(entry.reply));
+      exchanges.push({ sent: entry.sent, game, page: entry.reply, page_ms: entry.ms,
+                       page_round_ms: entry.round_ms, native: answer.reply,
+                       native_ms: answer.ms });
+    }
+    const closed = await native.close();
+    stderr += closed.stderr;
+    rest += closed.rest;
   }
-  const { stderr, rest } = await native.close();
   return { exchanges, stderr, rest };
 }
 
@@ -130,3 +138,25 @@ export async function play_game(page, player, max_moves = Infinity) {
     await wait_for_state(page, ['player-to-move', 'over']);
   }
 }
+
+// A fresh page (in a context of its own) on index.html?query, once the game is ready for a
+// move; page errors are kept in `page.errors`.
+export async function open_page(browser, origin, query, options = {}) {
+  const page = await browser.newPage(options);
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  await page.goto(`${origin}/index.html?${query}`);
+  await wait_for_state(page, ['player-to-move', 'over']);
+  return page;
+}
+
+// Every reply the page got equals the native engine's to the same lines, session by session.
+export async function native_replies_agree(page) {
+  const log = await page.evaluate(() => window.novraLog);
+  const { exchanges, stderr, rest } = await replay_on_native(log);
+  const differing = exchanges.filter((e) => e.page !== e.native);
+  return { ok: differing.length === 0 && stderr === '' && rest === '', differing, exchanges };
+}
+
+export const stone_keys = async (page) =>
+  (await page_stones(page)).map((s) => `${s.side}:${s.x},${s.y}`).sort();

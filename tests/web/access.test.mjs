@@ -1,0 +1,135 @@
+// The page for every player: no axe-core violation in the main views, the board kept visible
+// in forced colours, a dialog that starts on Enter, the board on a phone, and screenshots of
+// how it looks (desktop, phone, 100 x 100, dark, forced colours) in build-wasm/test-artifacts.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, mkdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { serve_site, launch_chromium, wait_for_state, open_page, stone_keys, artifacts } from './support.mjs';
+
+const axe_source = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+let served, browser;
+before(async () => {
+  served = await serve_site();
+  browser = await launch_chromium();
+  mkdirSync(artifacts, { recursive: true });
+});
+after(async () => { await browser?.close(); served?.server.close(); });
+
+const open = (query, options) => open_page(browser, served.origin, query, options);
+// The player's open four on 15 x 15, set up in the address, the player to move.
+const four = 'width=15&height=15&first=player&moves=3,3,3,10,4,3,5,12,5,3,8,12,6,3,10,1&setup=8';
+
+async function axe_violations(page) {
+  await page.evaluate(axe_source);
+  const result = await page.evaluate(() => window.axe.run(document));
+  return result.violations.map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
+}
+
+const views = [
+  { name: 'a new game', query: 'width=15&height=15&first=engine', act: async () => {} },
+  { name: 'a finished game', query: four, act: async (page) => {
+    await page.click('#board [data-x="7"][data-y="3"]');
+    await wait_for_state(page, ['over']);
+  } },
+  { name: 'the new game dialog', query: 'width=15&height=15', act: (page) => page.click('#new-game') },
+  { name: 'the record dialog', query: 'width=15&height=15', act: (page) => page.click('#open-record') },
+  { name: 'the review view', query: four, act: async (page) => {
+    await page.click('#moves li:nth-child(3)');
+    await page.waitForSelector('#review-bar:not([hidden])');
+  } },
+];
+for (const view of views) {
+  for (const scheme of ['light', 'dark']) {
+    test(`axe finds nothing wrong in ${view.name} (${scheme})`, async () => {
+      const page = await open(view.query, { colorScheme: scheme });
+      await view.act(page);
+      assert.deepEqual(await axe_violations(page), []);
+      await page.close();
+    });
+  }
+}
+
+test('the finished game shows the result and Play again; NOVRA\'s move and the focused square are told', async () => {
+  const page = await open(four);
+  await page.focus('#board');
+  const named = () => page.$eval('#board', (b) => document.getElementById(b.getAttribute('aria-activedescendant')).getAttribute('aria-label'));
+  // The cursor starts on the last move of a game opened from its address.
+  assert.equal(await named(), "10,1, white stone, NOVRA's, move 8, last move");
+  for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowDown', 'ArrowDown']) await page.keyboard.press(key);
+  assert.equal(await named(), '7,3, empty');
+  await page.keyboard.press('Enter');
+  await wait_for_state(page, ['over']);
+  assert.match(await named(), /^7,3, black stone, yours, move 9, last move, in the five$/);
+  assert.equal(await page.textContent('#result-text'), 'Five in a row: you win.');
+  await page.check('#swap-sides');
+  await page.click('#play-again');
+  await wait_for_state(page, ['player-to-move']);
+  assert.deepEqual(await stone_keys(page), ['engine:7,7']);
+  assert.equal(await page.textContent('#announce'), 'NOVRA played 7,7.');
+  assert.match(await page.textContent('#colour'), /You play white/);
+  assert.match(page.url(), /first=engine/);
+  await page.close();
+});
+
+test('forced colours keep the stones visible; the dark scheme is followed', async () => {
+  for (const [media, file] of [[{ forcedColors: 'active' }, 'forced-colours.png'], [{ colorScheme: 'dark' }, 'dark.png']]) {
+    const page = await browser.newPage();
+    await page.emulateMedia(media);
+    await page.goto(`${served.origin}/index.html?width=15&height=15&first=engine`);
+    await wait_for_state(page, ['player-to-move']);
+    await page.click('#board [data-x="6"][data-y="6"]');
+    await wait_for_state(page, ['player-to-move']);
+    const looks = await page.evaluate(() => {
+      const stone = (x, y) => getComputedStyle(document.querySelector(`[data-x="${x}"][data-y="${y}"]`), '::after').backgroundColor;
+      const board = getComputedStyle(document.querySelector('#board .squares')).backgroundColor;
+      return { black: stone(7, 7), white: stone(6, 6), board, page: getComputedStyle(document.body).backgroundColor };
+    });
+    assert.notEqual(looks.black, looks.white, JSON.stringify(looks));
+    assert.notEqual(looks.black, 'rgba(0, 0, 0, 0)');
+    if (media.colorScheme) assert.notEqual(looks.page, 'rgb(244, 241, 234)', 'a dark page');
+    await page.screenshot({ path: join(artifacts, file) });
+    await page.close();
+  }
+});
+
+test('Enter in the new game dialog starts the game', async () => {
+  const page = await open('width=15&height=15');
+  await page.click('#new-game');
+  await page.check('input[name=size][value="20"]');
+  await page.keyboard.press('Enter');
+  await wait_for_state(page, ['player-to-move']);
+  assert.equal(await page.$eval('#new-game-dialog', (d) => d.open), false);
+  assert.equal(await page.$$eval('#board [data-x]', (s) => s.length), 400);
+  await page.close();
+});
+
+test('a phone-sized 100 x 100 board: finger-sized squares, and a tap plays the square tapped', async () => {
+  const page = await open('width=100&height=100&first=player',
+                          { viewport: { width: 375, height: 667 }, isMobile: true, hasTouch: true });
+  const size = await page.$eval('#board [data-x="50"][data-y="50"]', (s) => s.getBoundingClientRect().width);
+  assert.ok(size >= 28, `squares of ${size} px`);
+  const board = await page.$eval('#board', (b) => b.getBoundingClientRect().toJSON());
+  assert.ok(board.left >= 0 && board.right <= 375, `board from ${board.left} to ${board.right}`);
+  await page.tap('#board [data-x="93"][data-y="88"]');
+  await wait_for_state(page, ['player-to-move']);
+  const stones = await stone_keys(page);
+  assert.ok(stones.includes('player:93,88'), stones.join(' '));
+  await page.click('#find-last');
+  await page.screenshot({ path: join(artifacts, 'phone-100x100.png') });
+  await page.close();
+});
+
+test('screenshots: desktop, phone and 100 x 100', async () => {
+  const shots = [
+    { file: 'desktop.png', query: 'width=15&height=15&first=engine&moves=7,7,8,8,8,7,9,7', viewport: { width: 1280, height: 800 } },
+    { file: 'phone-15x15.png', query: 'width=15&height=15&first=engine&moves=7,7,8,8,8,7,9,7', viewport: { width: 375, height: 667 }, mobile: true },
+    { file: '100x100.png', query: 'width=100&height=100&first=engine', viewport: { width: 1280, height: 800 } },
+  ];
+  for (const shot of shots) {
+    const page = await open(shot.query, { viewport: shot.viewport, isMobile: shot.mobile, hasTouch: shot.mobile });
+    await page.screenshot({ path: join(artifacts, shot.file) });
+    await page.close();
+  }
+});

@@ -1,0 +1,196 @@
+// The board on the page: one element per square inside #board (rows of grid cells), the
+// coordinates on its edges, and a square size that fits the room the board has. Drawing is
+// incremental: a move changes the squares it touches and nothing else, so that a 100 x 100
+// board costs no more per move than a small one.
+
+// Squares in CSS px: never smaller than a finger on touch screens, nor unreadably small with a
+// mouse; zooming out stops there.
+const cell_limits = { touch_min: 28, mouse_min: 18, fit_max: 44, zoom_max: 96 };
+const zoom_step = 1.25;
+
+// #board scrolls: inside it the coordinates (kept in view along the top and the left edges)
+// and the rows of squares.
+export function make_view(board_el) {
+  const part = (name, role) => {
+    const el = document.createElement('div');
+    el.className = name;
+    if (role) el.setAttribute('role', role);
+    else el.setAttribute('aria-hidden', 'true');
+    return el;
+  };
+  const view = {
+    board_el, corner_el: part('corner'), cols_el: part('cols'), rows_el: part('rows'),
+    squares_el: part('squares', 'rowgroup'),
+    width: 0, height: 0, squares: [],
+    shown: new Map(),  // square index -> the stone attributes it shows
+    marked: [],        // squares with data-last or data-win
+    cursor: 0, zoom: 1, fitted_ratio: null, cell: 0,
+  };
+  board_el.replaceChildren(view.corner_el, view.cols_el, view.rows_el, view.squares_el);
+  return view;
+}
+
+export const square_at = (view, x, y) => view.squares[y * view.width + x];
+
+function label(text) {
+  const el = document.createElement('span');
+  el.textContent = text;
+  return el;
+}
+
+// Builds the squares for a new size (kept as they are when the size is the same).
+export function build(view, width, height) {
+  if (view.width === width && view.height === height) return;
+  view.width = width;
+  view.height = height;
+  view.shown.clear();
+  view.marked = [];
+  view.squares = new Array(width * height);
+  const rows = document.createDocumentFragment();
+  for (let y = 0; y < height; ++y) {
+    const row = document.createElement('div');
+    row.className = 'row';
+    row.setAttribute('role', 'row');
+    for (let x = 0; x < width; ++x) {
+      const square = document.createElement('div');
+      square.className = 'square';
+      square.setAttribute('role', 'gridcell');
+      square.dataset.x = x;
+      square.dataset.y = y;
+      view.squares[y * width + x] = square;
+      row.append(square);
+    }
+    rows.append(row);
+  }
+  view.squares_el.replaceChildren(rows);
+  view.board_el.setAttribute('aria-rowcount', height);
+  view.board_el.setAttribute('aria-colcount', width);
+  view.cols_el.replaceChildren(...Array.from({ length: width }, (_, x) => label(x)));
+  view.rows_el.replaceChildren(...Array.from({ length: height }, (_, y) => label(y)));
+  view.zoom = 1;
+  view.fitted_ratio = null;
+  fit(view);
+  view.cursor = Math.floor(height / 2) * width + Math.floor(width / 2);
+  set_cursor(view, view.cursor % width, Math.floor(view.cursor / width));
+}
+
+const touch_screen = () => window.matchMedia?.('(pointer: coarse)').matches;
+
+// The square size for the room the board has, times the player's zoom. Browser zoom changes
+// the device pixel ratio: then the size stays what it was in CSS px, so the board grows.
+export function fit(view, force = false) {
+  if (!view.width) return;
+  const ratio = window.devicePixelRatio;
+  if (!force && view.fitted_ratio !== null && view.fitted_ratio !== ratio) {
+    view.fitted_ratio = ratio;
+    return;
+  }
+  view.fitted_ratio = ratio;
+  const label_room = 24;
+  const room_x = Math.max(0, view.board_el.parentElement.clientWidth - label_room - 8);
+  const top = view.board_el.getBoundingClientRect().top + window.scrollY;
+  const room_y = Math.max(0, window.innerHeight - Math.min(top, 160) - label_room - 12);
+  const min = touch_screen() ? cell_limits.touch_min : cell_limits.mouse_min;
+  const fitted = Math.min(cell_limits.fit_max, room_x / view.width, room_y / view.height);
+  set_cell(view, Math.max(min, Math.floor(fitted)) * view.zoom);
+}
+
+function set_cell(view, cell) {
+  const min = touch_screen() ? cell_limits.touch_min : cell_limits.mouse_min;
+  view.cell = Math.round(Math.min(cell_limits.zoom_max, Math.max(min, cell)));
+  view.board_el.style.setProperty('--cell', `${view.cell}px`);
+}
+
+// The player's zoom: +1 in, -1 out, 0 back to the fitted size. Keeps the square under the
+// cursor in view.
+export function zoom(view, direction) {
+  const before = view.cell;
+  view.zoom = direction === 0 ? 1 : view.zoom * (direction > 0 ? zoom_step : 1 / zoom_step);
+  fit(view, true);
+  if (view.cell === before && direction !== 0) view.zoom /= direction > 0 ? zoom_step : 1 / zoom_step;
+  reveal(view, view.squares[view.cursor]);
+}
+
+export function reveal(_view, square) {
+  square?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+}
+
+// What a square says to a screen reader: its coordinates and what is on it.
+function square_name(_view, square) {
+  const stone = square.dataset.stone;
+  const where = `${square.dataset.x},${square.dataset.y}`;
+  if (!stone) return `${where}, empty`;
+  const whose = stone === 'player' ? 'yours' : "NOVRA's";
+  const marks = [square.dataset.last !== undefined ? 'last move' : null,
+                 square.dataset.win !== undefined ? 'in the five' : null].filter(Boolean);
+  return `${where}, ${square.dataset.colour} stone, ${whose}, move ${square.dataset.n}` +
+         (marks.length ? `, ${marks.join(', ')}` : '');
+}
+
+// The keyboard's square: the board's active descendant, named for screen readers.
+export function set_cursor(view, x, y) {
+  const old = view.squares[view.cursor];
+  if (old) {
+    old.classList.remove('cursor');
+    old.removeAttribute('id');
+    old.removeAttribute('aria-label');
+  }
+  view.cursor = y * view.width + x;
+  const square = view.squares[view.cursor];
+  square.classList.add('cursor');
+  square.id = 'cursor-square';
+  square.setAttribute('aria-label', square_name(view, square));
+  view.board_el.setAttribute('aria-activedescendant', square.id);
+}
+
+export const cursor_xy = (view) =>
+  ({ x: view.cursor % view.width, y: Math.floor(view.cursor / view.width) });
+
+// Shows the first `count` moves of `moves` (with `colour_of(side)`), the last one marked and
+// `win` (squares of a five, or null) marked; only squares whose look changes are touched.
+export function draw(view, moves, count, colour_of, win) {
+  const wanted = new Map();
+  for (let i = 0; i < count; ++i) {
+    const m = moves[i];
+    wanted.set(m.y * view.width + m.x, { stone: m.side, colour: colour_of(m.side), n: i + 1 });
+  }
+  for (const [index, was] of view.shown) {
+    const now = wanted.get(index);
+    if (now && now.stone === was.stone && now.n === was.n) continue;
+    const square = view.squares[index];
+    for (const name of ['stone', 'colour', 'n']) delete square.dataset[name];
+    view.shown.delete(index);
+  }
+  for (const [index, now] of wanted) {
+    if (view.shown.has(index)) continue;
+    Object.assign(view.squares[index].dataset, now);
+    view.shown.set(index, now);
+  }
+  for (const square of view.marked) {
+    delete square.dataset.last;
+    delete square.dataset.win;
+  }
+  view.marked = [];
+  const last = count > 0 ? moves[count - 1] : null;
+  if (last) {
+    const square = square_at(view, last.x, last.y);
+    square.dataset.last = '';
+    view.marked.push(square);
+  }
+  for (const [x, y] of win ?? []) {
+    const square = square_at(view, x, y);
+    square.dataset.win = '';
+    view.marked.push(square);
+  }
+  const cursor = view.squares[view.cursor];
+  if (cursor) cursor.setAttribute('aria-label', square_name(view, cursor));
+}
+
+// A short shake on a square that cannot be played now.
+export function refuse(view, x, y) {
+  const square = square_at(view, x, y);
+  square.classList.remove('refused');
+  void square.offsetWidth;  // restarts the animation
+  square.classList.add('refused');
+  setTimeout(() => square.classList.remove('refused'), 600);
+}

@@ -27,6 +27,23 @@ square_list immediate_squares_on_cells(const cell_grid& board, const symbol_boar
     return found;
 }
 
+// Grades every candidate in scan order and hands each with its grades to `take`.
+template <typename Take>
+void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_grader& grader,
+                          grade_cache* cache, Take take) {
+    // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
+    const bool zero_runs = board.has_unscanned;
+    for (int y = 0; y < symbols.height; ++y) {
+        const board_point* row = &symbols.points[symbols.index(0, y)];
+        for (int x = 0; x < symbols.width; ++x) {
+            const bool candidate = zero_runs ? is_candidate(board, x, y)
+                                             : row[x].symbol == ' ' && row[x].within_two_steps;
+            if (!candidate) continue;
+            take(square{x, y}, cache != nullptr ? grader.grade(x, y, *cache) : grader.grade(x, y));
+        }
+    }
+}
+
 }  // namespace
 
 bool is_candidate_square(const symbol_board& symbols, int x, int y) {
@@ -38,23 +55,17 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            const position_entries& entries, char own, char opp,
                            candidate_grades& grades, grade_cache* cache, ranking_record* record) {
     grades.clear();
-    if (record != nullptr) record->candidates.clear();
     fast_grader grader(symbols, own, opp, entries);
     if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp);
-    // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
-    const bool zero_runs = board.has_unscanned;
-    for (int y = 0; y < symbols.height; ++y) {
-        const board_point* row = &symbols.points[symbols.index(0, y)];
-        for (int x = 0; x < symbols.width; ++x) {
-            const bool candidate = zero_runs ? is_candidate(board, x, y)
-                                             : row[x].symbol == ' ' && row[x].within_two_steps;
-            if (!candidate) continue;
-            const threat_grades g =
-                cache != nullptr ? grader.grade(x, y, *cache) : grader.grade(x, y);
-            grades.record({x, y}, g);
-            if (record != nullptr) record->candidates.push_back({{x, y}, g});
-        }
-    }
+    // Two instances of one loop, so that a ranking nobody explains pays nothing for it.
+    const auto keep = [&grades](square s, const threat_grades& g) { grades.record(s, g); };
+    if (record == nullptr) return grade_each_candidate(board, symbols, grader, cache, keep);
+    record->candidates.clear();
+    grade_each_candidate(board, symbols, grader, cache,
+                         [&keep, record](square s, const threat_grades& g) {
+                             keep(s, g);
+                             record->candidates.push_back({s, g});
+                         });
 }
 
 void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,

@@ -7,7 +7,19 @@
 
 namespace novra {
 
-enum class command { start, restart, rectstart, end, about, begin, turn, board, info, unknown };
+enum class command {
+    start,
+    restart,
+    rectstart,
+    end,
+    about,
+    begin,
+    turn,
+    board,
+    info,
+    swap2board,
+    unknown
+};
 
 struct command_name {
     std::string_view word;
@@ -27,9 +39,14 @@ inline constexpr command_name command_names[] = {
     {"TURN", command::turn},
     {"BOARD", command::board},
     {"INFO", command::info},
+    // A block that NOVRA does not play, sent by managers for the Swap2 opening with its stone
+    // lines and DONE in one go: its first line gets the unknown-word reply, its other lines up
+    // to DONE none, so that the manager stays in step.
+    {"SWAP2BOARD", command::swap2board},
 };
 
-// The first word of the line that ends a position list; a command nowhere else.
+// The first word of the line that ends a position list or a SWAP2BOARD block; a command
+// nowhere else.
 inline constexpr std::string_view list_end_word = "DONE";
 
 constexpr command command_of(std::string_view first_word) {

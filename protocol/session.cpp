@@ -40,20 +40,22 @@ session::session(engine_path path) : player_(path) {
 void session::take_line(std::string_view line) {
     if (ended_) return;
     split_command(line, words_);
-    if (in_position_list_) return position_line();
+    if (mode_ == line_mode::position_list) return position_line();
+    if (mode_ == line_mode::swap2_block) return swap2_block_line();
 
     // clang-format off
     switch (command_of(words_.first_word)) {
-        case command::start:     return start();
-        case command::restart:   return restart();
-        case command::rectstart: return rectstart();
-        case command::end:       return end();
-        case command::about:     return about();
-        case command::begin:     return begin();
-        case command::turn:      return turn();
-        case command::board:     return board();
-        case command::info:      return info();
-        case command::unknown:   return unknown();
+        case command::start:      return start();
+        case command::restart:    return restart();
+        case command::rectstart:  return rectstart();
+        case command::end:        return end();
+        case command::about:      return about();
+        case command::begin:      return begin();
+        case command::turn:       return turn();
+        case command::board:      return board();
+        case command::info:       return info();
+        case command::swap2board: return swap2board();
+        case command::unknown:    return unknown();
     }
     // clang-format on
 }
@@ -119,7 +121,7 @@ void session::keep_explanation(move_explanation why) {
 void session::board() {
     free_board(live_.grid, live_.width, live_.height);
     build_board(live_.grid, live_.width, live_.height);
-    in_position_list_ = true;
+    mode_ = line_mode::position_list;
 }
 
 // One line of a position list: a stone when it names an owner, the end of the list when its
@@ -130,8 +132,20 @@ void session::position_line() {
     if (symbol != ' ')
         place_stone(live_.grid, live_.width, live_.height, n[0], n[1], symbol, false, true);
     if (words_.first_word != list_end_word) return;
-    in_position_list_ = false;
+    mode_ = line_mode::commands;
     choose(n[0], n[1]);
+}
+
+// NOVRA plays no Swap2 opening: the block's first line is answered as an unknown word, and its
+// other lines, up to the first whose first word is DONE, are passed over as a whole, so that
+// the manager's one request gets one reply.
+void session::swap2board() {
+    unknown();
+    mode_ = line_mode::swap2_block;
+}
+
+void session::swap2_block_line() {
+    if (words_.first_word == list_end_word) mode_ = line_mode::commands;
 }
 
 void session::unknown() {

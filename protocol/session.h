@@ -50,14 +50,20 @@ private:
     void info();
     void board();
     void position_line();
+    void swap2board();
+    void swap2_block_line();
     void unknown();
     void choose(int last_x, int last_y);
     void keep_explanation(move_explanation why);
 
+    // What the loop makes of the next line: a command, an entry of a position list, or a line
+    // of a SWAP2BOARD block, which is passed over.
+    enum class line_mode { commands, position_list, swap2_block };
+
     engine player_;
     Tarvane::owned_board live_;
     command_words words_;
-    bool in_position_list_ = false;
+    line_mode mode_ = line_mode::commands;
     bool ended_ = false;
     bool explaining_ = false;
     std::uint64_t explained_moves_ = 0;

@@ -181,6 +181,41 @@ const transcript transcripts[] = {
     {"input_ends_without_end", "START 15\nBEGIN", {line("OK"), line("7,7")}},
     {"input_ends_inside_a_list", "BOARD\n1,1,1\n", {}},
     {"input_ends_after_board", "BOARD\n", {}},
+    // A SWAP2BOARD block gets one reply, and nothing in it up to its DONE is answered or played:
+    // the squares it names stay free, the commands in it do nothing.
+    {"swap2board_with_stones",
+     "START 15\nBEGIN\nSWAP2BOARD\n7,7\n8,8\n0,0,1\n14,14,2\nDONE\nTURN 8,8\nTURN 14,14\nEND\n",
+     {line("OK"), line("7,7"), line("UNKNOWN command SWAP2BOARD"), move(15, 15, {{7, 7}, {8, 8}}),
+      move(15, 15, {{7, 7}, {8, 8}, {14, 14}})}},
+    {"swap2board_with_commands_inside",
+     "SWAP2BOARD\n7,7\nEND\nTURN 1,1\nSTART 20\nBOARD\nABOUT\nBEGIN\nDONE\nBEGIN\nTURN 1,1\nEND\n",
+     {line("UNKNOWN command SWAP2BOARD"), line(pair_text(start_up / 2, start_up / 2)),
+      move(start_up, start_up, {{start_up / 2, start_up / 2}, {1, 1}})}},
+    {"swap2board_crlf", "START 15\r\nSWAP2BOARD\r\n7,7\r\nEND\r\nDONE\r\nBEGIN\r\nEND\r\n",
+     {line("OK"), line("UNKNOWN command SWAP2BOARD"), line("7,7")}},
+    // Only a first word of exactly DONE ends the block; after it DONE is an unknown word again.
+    {"swap2board_ended_by_done_with_numbers",
+     "SWAP2BOARD 1\nDONE,1\ndone\nDONE3\nDONE 3,4\nBEGIN\nDONE\nEND\n",
+     {line("UNKNOWN command SWAP2BOARD"), line(pair_text(start_up / 2, start_up / 2)),
+      line("UNKNOWN command DONE")}},
+    {"swap2board_twice",
+     "START 15\nSWAP2BOARD\n7,7\nDONE\nSWAP2BOARD 2,3\n7,7\n8,8\n9,9\nDONE\nBEGIN\nEND\n",
+     {line("OK"), line("UNKNOWN command SWAP2BOARD"), line("UNKNOWN command SWAP2BOARD"),
+      line("7,7")}},
+    {"swap2board_inside_the_block", "SWAP2BOARD\nSWAP2BOARD\nDONE\nABOUT\nDONE\nEND\n",
+     {line("UNKNOWN command SWAP2BOARD"), line(identity), line("UNKNOWN command DONE")}},
+    // In a position list it is a line without an owner, and the list's DONE is the list's.
+    {"swap2board_inside_a_list", "BOARD\n" + own_four + "SWAP2BOARD\nDONE\nABOUT\nEND\n",
+     {line("4,0"), line(identity)}},
+    {"swap2board_other_spellings",
+     "swap2board\n7,7\nSWAP2BOARD,1\nSwap2Board\nSWAP2BOARDS\nSWAP2\nDONE\nBEGIN\nEND\n",
+     {line("UNKNOWN command swap2board"), line("UNKNOWN command 7,7"),
+      line("UNKNOWN command SWAP2BOARD,1"), line("UNKNOWN command Swap2Board"),
+      line("UNKNOWN command SWAP2BOARDS"), line("UNKNOWN command SWAP2"),
+      line("UNKNOWN command DONE"), line(pair_text(start_up / 2, start_up / 2))}},
+    {"input_ends_inside_swap2board", "START 15\nSWAP2BOARD\n7,7\nEND\n8,8\n",
+     {line("OK"), line("UNKNOWN command SWAP2BOARD")}},
+    {"input_ends_after_swap2board", "SWAP2BOARD", {line("UNKNOWN command SWAP2BOARD")}},
 };
 // clang-format on
 

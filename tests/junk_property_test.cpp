@@ -24,7 +24,7 @@ using Tarvane::max_board_side;
 using Tarvane::min_board_side;
 
 // Junk words: none is a command, and the miscased ones are commands in another case.
-constexpr std::string_view unknown_words[] = {"HELLO", "PLAY", "XYZZY", "SWAP2BOARD", "TAKEBACK"};
+constexpr std::string_view unknown_words[] = {"HELLO", "PLAY", "XYZZY", "SWAP2BOARD,1", "TAKEBACK"};
 constexpr std::string_view miscased_words[] = {"start",   "turn",  "begin", "end",   "board",
                                                "restart", "about", "info",  "Start", "dONE"};
 static_assert(novra_test::none_begins_with_a_command(unknown_words),
@@ -151,7 +151,7 @@ public:
 
     // Between commands: lines that are no command, each with the one reply it gets, if any.
     junk_line junk() {
-        switch (pick(0, 17)) {
+        switch (pick(0, 18)) {
             case 0: {
                 const std::string word(pick_from(unknown_words));
                 return {word + (chance(2) ? " 3,3" : " 1 2 3"), true, "UNKNOWN command " + word};
@@ -179,13 +179,25 @@ public:
             case 14: return {"START20", true, "UNKNOWN command START20"};
             case 15: return {std::string("HELLO\0START 5", 13), true, "UNKNOWN command HELLO"};
             case 16: return {std::string("\0TURN 1,1", 9), true, "UNKNOWN command "};
+            case 17: return {swap2_block(), true, "UNKNOWN command SWAP2BOARD"};
             default: return {"\xff\xfe", true, "UNKNOWN command \xff\xfe"};
         }
     }
 
+    // A SWAP2BOARD block, which gets the one reply of its first line whatever it holds.
+    std::string swap2_block() {
+        std::string block = chance(2) ? "SWAP2BOARD" : "SWAP2BOARD 1";
+        for (int lines = pick(0, 6); lines > 0; --lines) {
+            block += "\n" + std::to_string(pick(0, 9)) + "," + std::to_string(pick(0, 9));
+            if (chance(2)) block += "," + std::to_string(pick(1, 2));
+            if (chance(3)) block += "\n" + list_junk();
+        }
+        return block + (chance(2) ? "\nDONE" : "\nDONE 3,4");
+    }
+
     // Inside a position list: lines that place nothing and write nothing.
     std::string list_junk() {
-        switch (pick(0, 11)) {
+        switch (pick(0, 12)) {
             case 0: return "";
             case 1: return "END";
             case 2: return "TURN 1,1";
@@ -197,6 +209,7 @@ public:
             case 8: return "START 5";
             case 9: return "\r";
             case 10: return std::string(160, 'x') + " DONE";  // DONE lies in the cut-off part
+            case 11: return "SWAP2BOARD";
             default: return "1,1,99999999999999999999";
         }
     }

@@ -56,6 +56,12 @@ const reply_case accepted[] = {
     {"input ends inside a list", "BOARD\n1,1,7\n", ""},
     {"nothing after END", "END\nABOUT\n", ""},
     {"an accepted size clears the board", "BEGIN\nSTART 10\nTURN 0,0\n", "5,5\nOK\n5,5\n"},
+    {"a SWAP2BOARD block gets one reply", "SWAP2BOARD\n5,5,1\nEND\nTURN 1,1\nDONE 2,2\nBEGIN\n",
+     "UNKNOWN command SWAP2BOARD\n5,5\n"},
+    {"input ends inside a SWAP2BOARD block", "SWAP2BOARD\n7,7\nABOUT\n",
+     "UNKNOWN command SWAP2BOARD\n"},
+    {"the other spellings are unknown words", "swap2board\nSWAP2BOARD,1\n",
+     "UNKNOWN command swap2board\nUNKNOWN command SWAP2BOARD,1\n"},
 };
 
 TEST(ReplyChecker, AcceptsWhatTheEngineMayWrite) {
@@ -102,6 +108,14 @@ const reply_case rejected[] = {
     {"unterminated last line", "START 10\n", "OK"},
     {"a refused size keeps the stones", "BEGIN\nSTART 4\nTURN 0,0\n",
      "5,5\nERROR bad size of the board 4,4\n5,5\n"},
+    {"a reply to each line of a SWAP2BOARD block", "SWAP2BOARD\n7,7\nDONE\n",
+     "UNKNOWN command SWAP2BOARD\nUNKNOWN command 7,7\nUNKNOWN command DONE\n"},
+    {"a reply inside a SWAP2BOARD block", "SWAP2BOARD\nABOUT\nDONE\n",
+     "UNKNOWN command SWAP2BOARD\n" + std::string(novra::identity_line) + "\n"},
+    {"a SWAP2BOARD block that places its stone", "START 5\nSWAP2BOARD\n2,2,1\nDONE\nBEGIN\n",
+     "OK\nUNKNOWN command SWAP2BOARD\n"},
+    {"no reply to SWAP2BOARD", "SWAP2BOARD\nDONE\nABOUT\n",
+     std::string(novra::identity_line) + "\n"},
 };
 
 TEST(ReplyChecker, NamesEveryReplyTheEngineMayNotWrite) {

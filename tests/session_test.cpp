@@ -66,6 +66,19 @@ TEST(Session, PositionListSpansLines) {
     EXPECT_NE(out.str(), "OK\nERROR bad coordinates\n");  // the move after DONE
 }
 
+TEST(Session, Swap2BlockSpansLines) {
+    std::ostringstream out;
+    novra::scoped_reply_stream replies(out);
+    novra::session conversation;
+    for (const char* line :
+         {"START 15", "SWAP2BOARD", "7,7", "END", "BOARD", "TURN 1,1", "8,8,2", "done", "DONE,1"})
+        conversation.take_line(line);
+    EXPECT_EQ(out.str(), "OK\nUNKNOWN command SWAP2BOARD\n");  // block lines, END included
+    EXPECT_FALSE(conversation.ended());
+    for (const char* line : {"DONE 3,4", "BEGIN", "DONE"}) conversation.take_line(line);
+    EXPECT_EQ(out.str(), "OK\nUNKNOWN command SWAP2BOARD\n7,7\nUNKNOWN command DONE\n");
+}
+
 // Each word of the loop's table selects its command, and only that exact spelling does: in
 // lower case, or with one more letter, it is an unknown command.
 TEST(Session, TheCommandTableHoldsTheWordsTheLoopKnows) {
@@ -74,8 +87,11 @@ TEST(Session, TheCommandTableHoldsTheWordsTheLoopKnows) {
         std::string lower = word;
         for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
         EXPECT_EQ(novra::command_of(word), name.action) << word;
-        EXPECT_EQ(session_replies(word + "\n").rfind("UNKNOWN command", 0), std::string::npos)
-            << word;
+        if (name.action == novra::command::swap2board)  // a block NOVRA answers as unknown
+            EXPECT_EQ(session_replies(word + "\n"), "UNKNOWN command " + word + "\n");
+        else
+            EXPECT_EQ(session_replies(word + "\n").rfind("UNKNOWN command", 0), std::string::npos)
+                << word;
         for (const std::string& other : {lower, word + "S", word.substr(1)})
             EXPECT_EQ(session_replies(other + "\n"), "UNKNOWN command " + other + "\n") << other;
     }

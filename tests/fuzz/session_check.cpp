@@ -145,6 +145,11 @@ std::size_t cut_point(std::string_view input, long budget) {
                 }
                 break;
             }
+            case command::swap2board:  // the block's lines cost nothing
+                do {
+                    if (!lines.next(line, words)) return input.size();
+                } while (words.first_word != list_end_word);
+                break;
             case command::about:
             case command::info:
             case command::unknown: break;
@@ -251,6 +256,17 @@ bool position_list(line_source& lines, std::string& line, command_words& words,
     return false;
 }
 
+// The lines of a SWAP2BOARD block after its first, up to DONE: none is answered. False when the
+// input ends first.
+bool swap2_block(line_source& lines, std::string& line, command_words& words,
+                 std::size_t& line_number, std::string& why) {
+    while (lines.next(line, words)) {
+        why = describe(++line_number, line);
+        if (words.first_word == list_end_word) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string_view affordable_prefix(std::string_view input, long budget) {
@@ -304,6 +320,10 @@ std::string check_replies(std::string_view input, std::string_view output) {
                 if (!ended) replies.expect_move(board, why);
                 break;
             case command::info: break;
+            case command::swap2board:
+                replies.expect("UNKNOWN command " + words.first_word, why);
+                ended = !swap2_block(lines, line, words, line_number, why);
+                break;
             case command::unknown: replies.expect("UNKNOWN command " + words.first_word, why);
         }
     }

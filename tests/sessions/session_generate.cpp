@@ -64,6 +64,7 @@ enum class feature {
     rectstart,
     end_ending,
     no_end_ending,
+    swap2_block,
     none
 };
 constexpr int feature_count = static_cast<int>(feature::none);
@@ -79,9 +80,9 @@ constexpr int blocked_square = 3;
 // ---- texts --------------------------------------------------------------------------------
 
 constexpr std::string_view unknown_commands[] = {
-    "HELLO",     "TAKEBACK 3,4", "PLAY 7,7", "SWAP2BOARD", "SUGGEST",        "RESTART2",
-    "TURNX 1,2", "STARTS 15",    "BOARDS",   "ENDX",       "DONE",           "START20",
-    "7,7,1",     "3,3",          "ABOUTX",   "YXSHOWINFO", "RECTSTART20,15",
+    "HELLO",     "TAKEBACK 3,4", "PLAY 7,7", "SWAP2BOARD,1", "SUGGEST",        "RESTART2",
+    "TURNX 1,2", "STARTS 15",    "BOARDS",   "ENDX",         "DONE",           "START20",
+    "7,7,1",     "3,3",          "ABOUTX",   "YXSHOWINFO",   "RECTSTART20,15",
 };
 constexpr std::string_view lower_case_commands[] = {
     "start 15",
@@ -99,6 +100,7 @@ constexpr std::string_view lower_case_commands[] = {
     "rectstart 20,15",
     "eND",
     "About",
+    "swap2board",
 };
 static_assert(novra_test::none_begins_with_a_command(unknown_commands),
               "a line meant as an unknown command begins with a command of the loop");
@@ -142,6 +144,10 @@ const std::string odd_sizes[] = {"START", "RECSTART 20 15", "RECTSTART 7"};
 const char* const list_noise[] = {"END",       "done",     "",      "ABOUT",  "TURN 2,2",
                                   "INFO list", "START 10", "BOARD", "RESTART"};
 const int bad_owners[] = {0, 4, -1, 7, 12, 99};
+// The lines that end a SWAP2BOARD block, and lines that look as if they might but do not.
+const char* const block_ends[] = {"DONE", "DONE", "DONE", "DONE ", "DONE 7,7"};
+const char* const block_noise[] = {"done",  "DONE,1",   "SWAP2BOARD", "END", "TURN 2,2",
+                                   "BOARD", "START 10", "ABOUT",      ""};
 // Bytes a line may carry that a text-mode reader or a careless splitter could trip over.
 const char odd_bytes[] = {'\t',   '\v',   '\f',   '\x01', '\x1a', '\x7f',
                           '\x80', '\xc3', '\xa9', '\xff', '\0'};
@@ -555,7 +561,7 @@ private:
             feature::junk_line,  feature::unknown_command, feature::lower_case,
             feature::empty_line, feature::long_line,       feature::line_of_149,
             feature::info,       feature::about,           feature::refused_sizes,
-            feature::begin,
+            feature::begin,      feature::swap2_block,
         };
         return rng_.pick(kinds);
     }
@@ -569,7 +575,8 @@ private:
             case feature::long_line:
             case feature::line_of_149:
             case feature::info:
-            case feature::about: noise(forced_); break;
+            case feature::about:
+            case feature::swap2_block: noise(forced_); break;
             case feature::refused_sizes: {
                 std::vector<std::string> all = {rng_.pick(zero_sizes), rng_.pick(under_sizes),
                                                 rng_.pick(over_sizes), rng_.pick(negative_sizes),
@@ -618,6 +625,20 @@ private:
         }
     }
 
+    // A manager's Swap2 request: a few stones, now and then a line that only looks like the
+    // end or a command, then DONE. The engine answers its first line alone and plays nothing.
+    void swap2_block() {
+        line(rng_.one_in(4) ? "SWAP2BOARD 1" : "SWAP2BOARD");
+        for (int stones = rng_.between(0, 3); stones > 0; --stones) {
+            const square s{rng_.between(0, board_.width() - 1),
+                           rng_.between(0, board_.height() - 1)};
+            line(rng_.one_in(3) ? entry_text(s, rng_.between(engine_stone, opponent_stone))
+                                : number_pair(s.x, s.y));
+            if (rng_.one_in(5)) line(rng_.pick(block_noise));
+        }
+        line(rng_.pick(block_ends));
+    }
+
     void noise(feature kind) {
         switch (kind) {
             case feature::junk_line: line(junk()); break;
@@ -639,6 +660,7 @@ private:
                 break;
             }
             case feature::begin: line("BEGIN"); break;  // the engine plays the centre if free
+            case feature::swap2_block: swap2_block(); break;
             default: break;
         }
         flush();
@@ -653,8 +675,9 @@ private:
             if (rng_.one_in(6)) after = std::string("ABOUT") + (crlf_ ? "\r\n" : "\n");
         } else if (rng_.one_in(2)) {
             const square s = opponent_square();
-            const std::string last[] = {"ABOUT", "INFO time_left 1000",
-                                        "TURN " + number_pair(s.x, s.y), "HELLO"};
+            const std::string last[] = {
+                "ABOUT", "INFO time_left 1000", "TURN " + number_pair(s.x, s.y), "HELLO",
+                "SWAP2BOARD" + std::string(crlf_ ? "\r\n" : "\n") + number_pair(s.x, s.y)};
             after = rng_.pick(last);  // the input ends without a newline
         }
         if (!with_end) flush();

@@ -130,7 +130,7 @@ std::set<std::string> features_of(const std::string& raw) {
         found.insert("ends with END");
 
     int width = 10, height = 10, turns = 0, lists = 0;
-    bool in_list = false, moved = false, ended = false;
+    bool in_list = false, in_block = false, moved = false, ended = false;
     std::set<std::pair<int, int>> turned, listed;
     auto on_board = [&](int x, int y) { return x >= 0 && x < width && y >= 0 && y < height; };
     auto size_set = [&](long long w, long long h) {
@@ -161,6 +161,10 @@ std::set<std::string> features_of(const std::string& raw) {
                 }
             }
             if (word == novra::list_end_word) in_list = false;
+            continue;
+        }
+        if (in_block) {  // a SWAP2BOARD block: nothing in it is a command
+            if (word == novra::list_end_word) in_block = false;
             continue;
         }
         if (text.empty()) found.insert("empty line");
@@ -210,6 +214,9 @@ std::set<std::string> features_of(const std::string& raw) {
             in_list = moved = true;
             listed.clear();
             turned.clear();
+        } else if (what == command::swap2board) {
+            found.insert("SWAP2BOARD block");
+            in_block = true;
         } else if (what == command::end) {
             ended = true;
         } else if (what == command::begin || what == command::about || what == command::info) {
@@ -304,6 +311,7 @@ TEST_F(sessions_tool, the_set_holds_every_feature) {
         "CR LF line ends",
         "INFO",
         "ABOUT",
+        "SWAP2BOARD block",
         "ends with END",
         "no END",
         "last line without a newline",

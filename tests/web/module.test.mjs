@@ -42,6 +42,7 @@ const sessions = {
   'sizes refused and rectangles': ['START 4\n', 'RECSTART 20 15\n', 'RECTSTART 20,15\n', 'BEGIN\n', 'TURN 19,14\n', 'TURN 14,19\n'],
   'bad squares': ['START 10\n', 'TURN -1,5\n', 'TURN 5,5\n', 'TURN 5,5\n', 'TURN 99999999999,3\n'],
   'a position list with junk inside': ['START 15\n', 'BOARD\n7,7,1\n8,8,2\n', 'END\n9,9,4\n5,5\nxyz\n', 'DONE\n', 'TURN 1,1\n'],
+  'a SWAP2BOARD block across calls': ['START 15\n', 'SWAP2BOARD\n7,7\n', 'END\nTURN 1,1\n8,8,2\nDONE', ' 3,4\nBEGIN\nswap2board\n'],
   'lines longer than the engine reads': [`${long_word}\n`, `TURN 3,3${' '.repeat(150)}junk\n`, `START ${'1'.repeat(150)}\n`],
   'a NUL inside a line': ['START 15\0 junk\n', 'TURN 7\u00007,7\n', 'ABOUT\n'],
   'nothing after END': ['START 15\n', 'END\n', 'BEGIN\n', 'ABOUT\n'],

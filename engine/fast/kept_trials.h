@@ -64,8 +64,8 @@ struct grade_cache {
     // The searches whose class the new stones changed, and what they add to the lists of a
     // trial that leaves their counts alone, before the new stones and now.
     unsigned moved = 0;
-    trial_summaries moved_was;
-    trial_summaries moved_now;
+    trial_summaries moved_was{no_codes, no_codes, no_codes, false};
+    trial_summaries moved_now{no_codes, no_codes, no_codes, false};
     std::array<bool, 3> list_moved{};  // the attack, block and residual lists, by moved_was
 };
 

@@ -21,7 +21,7 @@ std::uint32_t counted(int code, const std::array<int, N>& wanted) {
 }
 
 fold_summary summary_of(const code_list& list, const fold_parameters& fold) {
-    fold_summary summary;
+    fold_summary summary = no_codes;
     for (int i = 0; i < list.size; ++i) {
         const int code = list.codes[i];
         summary.largest = std::max(summary.largest, code);
@@ -134,7 +134,7 @@ namespace {
 template <std::size_t N>
 fold_summary summary_over(unsigned searches, const std::array<summary_row, N>& rows,
                           const std::array<class_pairs_of_counts, N>& pairs, split_counts counts) {
-    fold_summary total;
+    fold_summary total = no_codes;
     for (unsigned m = searches; m != 0; m &= m - 1) {
         const int i = __builtin_ctz(m);
         add_summary(total, rows[i][pairs[i].of(counts.one_sided[i], counts.two_sided[i])]);
@@ -145,7 +145,7 @@ fold_summary summary_over(unsigned searches, const std::array<summary_row, N>& r
 trial_summaries summarise_split_counts(split_counts attack, split_counts residual,
                                        split_counts block, searches_present present) {
     const summary_tables& t = summaries;
-    trial_summaries s;
+    trial_summaries s{no_codes, no_codes, no_codes, false};
     s.attack = summary_over(present.attack, t.attack, t.attack_pairs, attack);
     s.block = summary_over(present.block, t.block, t.opp_pairs, block);
     if (s.block.largest < 0) return s;  // nothing to block: no residual asked
@@ -182,7 +182,7 @@ trial_summaries summarise_searches(const entry_tally& counts, unsigned searches)
     constexpr int two = two_sided_shift;
     const split_counts own_searches{c, c + two};
     const split_counts opp_searches{c + o, c + two + o};
-    trial_summaries s;
+    trial_summaries s{no_codes, no_codes, no_codes, false};
     s.attack = summary_over(searches & ((1u << o) - 1), t.attack, t.attack_pairs, own_searches);
     s.block = summary_over(searches >> o, t.block, t.opp_pairs, opp_searches);
     s.residual = summary_over(searches >> o, t.residual, t.opp_pairs, opp_searches);

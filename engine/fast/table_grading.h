@@ -54,10 +54,13 @@ struct entry_tally {
 // no code) and how many codes of each kind the fold counts, one kind in each byte of `kinds`.
 // The codes of two parts of a list sum to the list's by the larger largest and the sum of
 // kinds.
+// Neither this nor trial_summaries initialises itself, so that the kept trials of a board
+// (engine/fast/kept_trials.h) cost nothing until graded: an empty list starts from no_codes.
 struct fold_summary {
-    int largest = -1;
-    std::uint32_t kinds = 0;
+    int largest;
+    std::uint32_t kinds;
 };
+constexpr fold_summary no_codes{-1, 0};
 
 // The three lists of a trial before their folds. The residual list, asked only when there is
 // something to block, is summarised only then: otherwise `residual_summarised` is false.
@@ -65,7 +68,7 @@ struct trial_summaries {
     fold_summary attack;
     fold_summary block;
     fold_summary residual;
-    bool residual_summarised = false;
+    bool residual_summarised;
 };
 
 // The summaries of a trial from its counts on trial_own and on trial_opp, where only the

@@ -18,7 +18,27 @@ constexpr int level_only = 0;     // check_all: check_level alone
 constexpr int immediate_spec_count = 14;
 
 // Complete an own five down to stopping the opponent's four, searched in row order.
-std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp);
+constexpr std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp) {
+    // The rows marked * ask for level 3 alone and never fire (can_fire); they keep their place
+    // in the order, which the fast path's row bits follow.
+    return {{
+        // symbol length contiguous     check_level       check_all
+        {own, 4, runs_touching, both_closed, levels_up_to},       // 0: own five
+        {own, 5, runs_touching, both_closed, levels_up_to},       // 1: own six
+        {own, 6, runs_touching, both_closed, levels_up_to},       // 2: own seven
+        {own, 7, runs_touching, both_closed, levels_up_to},       // 3: own eight
+        {own, 8, runs_touching, both_closed, levels_up_to},       // 4: own nine
+        {opp, 4, runs_touching, both_closed, levels_up_to},       // 5: stop the opponent's five
+        {opp, 5, runs_touching, both_closed, levels_up_to},       // 6: ... six
+        {opp, 6, runs_touching, both_closed, levels_up_to},       // 7: ... seven
+        {opp, 7, runs_touching, both_closed, levels_up_to},       // 8: ... eight
+        {opp, 8, runs_touching, both_closed, levels_up_to},       // 9: ... nine
+        {own, 3, runs_touching, foreign_and_open, levels_up_to},  // 10: own open four
+        {own, 3, runs_touching, both_foreign, level_only},        // 11: own four, foreign ends *
+        {opp, 3, runs_touching, foreign_and_open, levels_up_to},  // 12: stop the opponent's four
+        {opp, 3, runs_touching, both_foreign, level_only},        // 13: ... between foreign ends *
+    }};
+}
 
 // A pattern_spec without its symbol, which comes from the call.
 struct search_shape {
@@ -132,8 +152,18 @@ inline constexpr opp_row opp_rows[opp_search_count] = {
 };
 
 // The searches, with the symbol of the side they look for.
-std::array<pattern_spec, attack_search_count> attack_searches(char own);
-std::array<pattern_spec, opp_search_count> opp_searches(char opp);
+constexpr std::array<pattern_spec, attack_search_count> attack_searches(char own) {
+    std::array<pattern_spec, attack_search_count> searches{};
+    for (int i = 0; i < attack_search_count; ++i)
+        searches[i] = attack_rows[i].search.for_symbol(own);
+    return searches;
+}
+
+constexpr std::array<pattern_spec, opp_search_count> opp_searches(char opp) {
+    std::array<pattern_spec, opp_search_count> searches{};
+    for (int i = 0; i < opp_search_count; ++i) searches[i] = opp_rows[i].search.for_symbol(opp);
+    return searches;
+}
 
 // A row says never_fires exactly when its search can have no entry.
 template <typename Row, std::size_t N>

@@ -36,7 +36,7 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            candidate_grades& grades, grade_cache* cache) {
     grades.clear();
     fast_grader grader(symbols, own, opp, entries);
-    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp);
+    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp, entries.base);
     // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
     const bool zero_runs = board.has_unscanned;
     for (int y = 0; y < symbols.height; ++y) {

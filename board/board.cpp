@@ -47,7 +47,7 @@ int new_board(cell_grid& board, int& width, int& height, int new_width, int new_
     }
     free_board(board, width, height);
     build_board(board, new_width, new_height);
-    refresh_board(board, new_width, new_height);
+    refresh_blank_board(board, new_width, new_height);
     width = new_width;
     height = new_height;
     novra::write_line("OK");

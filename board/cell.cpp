@@ -259,6 +259,34 @@ void refresh_board(cell_grid& grid, int width, int height) {
         rescan_board_by_lines(grid, width, height);
 }
 
+namespace {
+
+// How many squares lie beyond (x, y) in direction d before the edge.
+int squares_to_edge(int x, int y, int width, int height, int d) {
+    const int along_x = direction_dx[d] < 0 ? x : direction_dx[d] > 0 ? width - 1 - x : grid_side;
+    const int along_y = direction_dy[d] < 0 ? y : direction_dy[d] > 0 ? height - 1 - y : grid_side;
+    return std::min(along_x, along_y);
+}
+
+}  // namespace
+
+void refresh_blank_board(cell_grid& grid, int width, int height) {
+    if (grid.rescan == rescan_mode::whole_board) return rescan_board(grid, width, height);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            cell& c = *grid[slot_of(x, y)];
+            for (int d = 0; d < direction_count; ++d) {
+                // An empty run to the edge is blocked there; no run at all sees the edge next.
+                const int run = squares_to_edge(x, y, width, height, d);
+                c.run_len[d] = run;
+                c.run_end[d] = run == 0 ? 1 : 2;
+            }
+        }
+    grid.has_unscanned = false;
+    grid.runs_pending = grid.whole_pending = false;
+    grid.pending_slots.clear();
+}
+
 void bring_runs_up_to_date(const cell_grid& grid) {
     if (!grid.runs_pending) return;
     if (grid.whole_pending)

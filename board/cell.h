@@ -199,6 +199,10 @@ void rescan_board_by_lines(cell_grid& grid, int width, int height);
 // Brings every cell of the board up to date the way the grid's rescan mode does.
 void refresh_board(cell_grid& grid, int width, int height);
 
+// The same for a board whose every square is empty. Along the lines the runs are the empty
+// squares up to the edge, so they are written from the distances to the edges, without a scan.
+void refresh_blank_board(cell_grid& grid, int width, int height);
+
 // Rescans the lines that deferred changes left waiting (cell_grid::defer_runs); afterwards
 // every cell's run data match the board exactly as an immediate rescan would have left them.
 // Every reader of run data on a grid that defers calls it first.

@@ -83,7 +83,14 @@ inline constexpr immediate_row immediate_search_rows[immediate_spec_count] = {
 // clang-format on
 
 // The immediate searches with the symbols of the call, in row order.
-std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp);
+constexpr std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp) {
+    std::array<pattern_spec, immediate_spec_count> searches{};
+    for (int i = 0; i < immediate_spec_count; ++i) {
+        const immediate_row& row = immediate_search_rows[i];
+        searches[i] = row.search.for_symbol(row.side == searched_side::own ? own : opp);
+    }
+    return searches;
+}
 
 // Every entry's square has a stone of the searched symbol beside it on the entry's axis (the
 // runs that touch the square hold at least one stone, across a gap too), so that side is never
@@ -235,8 +242,18 @@ constexpr const char* words_of(const code_words (&table)[N], int code) {
 }
 
 // The searches, with the symbol of the side they look for.
-std::array<pattern_spec, attack_search_count> attack_searches(char own);
-std::array<pattern_spec, opp_search_count> opp_searches(char opp);
+constexpr std::array<pattern_spec, attack_search_count> attack_searches(char own) {
+    std::array<pattern_spec, attack_search_count> searches{};
+    for (int i = 0; i < attack_search_count; ++i)
+        searches[i] = attack_rows[i].search.for_symbol(own);
+    return searches;
+}
+
+constexpr std::array<pattern_spec, opp_search_count> opp_searches(char opp) {
+    std::array<pattern_spec, opp_search_count> searches{};
+    for (int i = 0; i < opp_search_count; ++i) searches[i] = opp_rows[i].search.for_symbol(opp);
+    return searches;
+}
 
 // A row says never_fires exactly when its search can have no entry.
 template <typename Row, std::size_t N>

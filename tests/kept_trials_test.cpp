@@ -53,6 +53,122 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     EXPECT_GT(fallbacks, 10);
 }
 
+// Long games on crowded 100 x 100 boards, where the new stones mostly move counts far above
+// every threshold and now and then change the class of a search for every trial: after every
+// ranked reply the grades kept for reused trials are those of a fresh grading.
+TEST(FastPath, KeptGradesOnCrowdedBoardsGradeLikeFreshOnes) {
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    constexpr int side = 100;
+    int compared = 0, reused = 0;
+    for (const unsigned seed : {5u, 6u, 7u}) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(rng);
+        };
+        owned_board live;
+        live.width = live.height = side;
+        build_board(live.grid, side, side);
+        rescan_board(live.grid, side, side);  // as START leaves it
+        live.grid.defer_runs = true;
+        const char owners[] = {'X', 'O', '#'};
+        // Scattered stones that leave the engine no immediate square, as bench's spread board.
+        for (int placed = 0; placed < 1000;) {
+            const int x = pick(0, side - 1), y = pick(0, side - 1);
+            if (!place_stone(live.grid, side, side, x, y, owners[pick(0, 9) == 0 ? 2 : placed % 2],
+                             false, true))
+                continue;
+            if (immediate_squares_fast(live.grid, side, side, 'X', 'O').empty())
+                ++placed;
+            else
+                live.grid[slot_of(x, y)]->set_symbol(' ');
+        }
+        engine player;
+        engine opponent;  // answers every reply with the move the engine would make for O
+        int x = 0, y = 0;
+        for (int move = 0; move < 120; ++move) {
+            std::ostringstream reply;
+            {
+                scoped_reply_stream capture(reply);
+                choose_move_fast(live.grid, side, side, 'O', 'X', x, y, opponent.kept,
+                                 opponent.random);
+            }
+            char comma = 0;
+            std::istringstream(reply.str()) >> x >> comma >> y;
+            candidate_grades fresh;
+            const bool ranked = immediate_squares_fast(live.grid, side, side, 'X', 'O').empty();
+            if (ranked) grade_candidates_fast(live.grid, side, side, 'X', 'O', fresh);
+            choose_move_fast(live.grid, side, side, 'X', 'O', x, y, player.kept, player.random);
+            if (!ranked) continue;
+            ASSERT_TRUE(player.kept.ranked) << seed << " move " << move;
+            ASSERT_EQ(player.kept.grades, fresh) << seed << " move " << move;
+            ++compared;
+            if (player.kept.cache.reused_round != 0) ++reused;
+        }
+    }
+    EXPECT_GT(compared, 60);
+    EXPECT_GT(reused, 30);
+}
+
+// Two stones at a time, the engine's and then the opponent's, anywhere near the stones of
+// 100 x 100 boards from sparse to crowded, graded with the kept trials after each pair: the grades
+// of a fresh grading, whether the pair moves a class that every trial reads, a count some trials
+// change, or only counts far above every threshold.
+TEST(FastPath, KeptGradesFollowEveryKindOfCountChange) {
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    constexpr int side = 100;
+    int moved = 0, unsettled_only = 0, settled = 0;
+    for (const int stones : {150, 500, 900, 1200}) {
+        const unsigned seed = 11u + static_cast<unsigned>(stones);
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(rng);
+        };
+        owned_board live;
+        live.width = live.height = side;
+        build_board(live.grid, side, side);
+        rescan_board(live.grid, side, side);
+        live.grid.defer_runs = true;
+        const char owners[] = {'X', 'O', '#'};
+        for (int i = 0; i < stones; ++i)
+            place_stone(live.grid, side, side, pick(0, side - 1), pick(0, side - 1),
+                        owners[pick(0, 9) == 0 ? 2 : i % 2], false, true);
+        followed_board copy;
+        position_entries entries;
+        grade_cache cache;
+        candidate_grades kept;
+        follow_position(live.grid, side, side, 'X', 'O', copy, entries);
+        grade_candidates_fast(live.grid, copy.symbols, entries, 'X', 'O', kept, &cache);
+        for (int pair = 0; pair < 40; ++pair) {
+            for (const char stone : {'X', 'O'}) {
+                int x = 0, y = 0;
+                do {
+                    x = pick(0, side - 1);
+                    y = pick(0, side - 1);
+                } while (!is_candidate_square(copy.symbols, x, y) ||
+                         live.grid[slot_of(x, y)]->symbol != ' ');
+                place_stone(live.grid, side, side, x, y, stone, false, true);
+            }
+            follow_position(live.grid, side, side, 'X', 'O', copy, entries);
+            grade_candidates_fast(live.grid, copy.symbols, entries, 'X', 'O', kept, &cache);
+            candidate_grades fresh;
+            grade_candidates_fast(live.grid, side, side, 'X', 'O', fresh);
+            ASSERT_EQ(kept, fresh) << seed << " pair " << pair;
+            if (cache.reused_round == 0) continue;
+            if (cache.moved != 0)
+                ++moved;
+            else if (cache.unsettled != 0)
+                ++unsettled_only;
+            else
+                ++settled;
+        }
+    }
+    EXPECT_GT(moved, 5);
+    EXPECT_GT(unsettled_only, 5);
+    EXPECT_GT(settled, 5);
+}
+
 struct placed {
     int x;
     int y;
@@ -72,8 +188,8 @@ void place_and_follow(owned_board& live, std::initializer_list<placed> stones, f
 // How many candidates of the followed position the kept trials serve in a new grading, and
 // how many candidates there are.
 std::pair<int, int> served_and_candidates(const owned_board& live, const followed_board& copy,
-                                          grade_cache& cache) {
-    begin_grading(cache, live.grid, copy.symbols, 'X', 'O');
+                                          const position_entries& entries, grade_cache& cache) {
+    begin_grading(cache, live.grid, copy.symbols, 'X', 'O', entries.base);
     int served = 0, candidates = 0;
     for (int y = 0; y < live.height; ++y)
         for (int x = 0; x < live.width; ++x) {
@@ -105,10 +221,10 @@ TEST(FastPath, KeptTrialsServeEveryCandidateTheNewStonesDoNotReach) {
     place_and_follow(live, {{3, 3, 'X'}, {11, 11, 'O'}}, copy, entries);
     grade_candidates_fast(live.grid, copy.symbols, entries, 'X', 'O', grades, &cache);
     place_and_follow(live, {{11, 3, 'X'}, {3, 11, 'O'}}, copy, entries);
-    EXPECT_EQ(served_and_candidates(live, copy, cache), (std::pair{32, 64}));
+    EXPECT_EQ(served_and_candidates(live, copy, entries, cache), (std::pair{32, 64}));
     grade_candidates_fast(live.grid, copy.symbols, entries, 'X', 'O', grades, &cache);
     place_and_follow(live, {{7, 13, 'O'}, {7, 1, 'X'}}, copy, entries);
-    EXPECT_EQ(served_and_candidates(live, copy, cache), (std::pair{0, 82}));
+    EXPECT_EQ(served_and_candidates(live, copy, entries, cache), (std::pair{0, 82}));
 }
 // The reach of a kept trial read through two newer stones, as if their squares were empty,
 // against the reach walked on the board before them: every empty square and direction, on

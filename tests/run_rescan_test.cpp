@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/size_limits.h"
 #include "engine/candidates.h"
 #include "engine/pattern.h"
 #include "protocol/reply.h"
@@ -49,6 +50,43 @@ TEST(FastPath, RescanByLinesGivesTheRunsOfTheCellByCellRescan) {
                 ASSERT_EQ(a->run_end, b->run_end) << x << "," << y << " round " << round;
             }
     }
+}
+
+// A blank board's runs written from the distances to the edges, against the cell by cell
+// rescan: narrow, wide, square and rectangular boards from the smallest to the largest, built
+// afresh and built over a board of another size that held stones.
+TEST(FastPath, BlankBoardRunsAreThoseOfTheCellByCellRescan) {
+    const int sides[] = {min_board_side,     min_board_side + 1, 7, 13, 50,
+                         max_board_side - 1, max_board_side};
+    owned_board reused;
+    for (const int width : sides)
+        for (const int height : sides) {
+            owned_board written, scanned;
+            for (owned_board* b : {&written, &scanned, &reused}) {
+                free_board(b->grid, b->width, b->height);
+                b->width = width;
+                b->height = height;
+                build_board(b->grid, width, height);
+            }
+            refresh_blank_board(written.grid, width, height);
+            refresh_blank_board(reused.grid, width, height);
+            rescan_board(scanned.grid, width, height);
+            EXPECT_FALSE(written.grid.has_unscanned);
+            for (int x = 0; x < width; ++x)
+                for (int y = 0; y < height; ++y) {
+                    const cell& s = *scanned.grid[slot_of(x, y)];
+                    for (const owned_board* b : {&written, &reused}) {
+                        const cell& c = *b->grid[slot_of(x, y)];
+                        ASSERT_EQ(c.run_len, s.run_len)
+                            << width << "x" << height << " " << x << "," << y;
+                        ASSERT_EQ(c.run_end, s.run_end)
+                            << width << "x" << height << " " << x << "," << y;
+                    }
+                }
+            // Stones on the reused board, for the next size to be built over.
+            reused.grid[slot_of(width / 2, height / 2)]->set_symbol('X');
+            reused.grid[slot_of(0, 0)]->set_symbol('O');
+        }
 }
 
 struct placed_stone {

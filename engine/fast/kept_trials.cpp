@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/tables.h"
+
 namespace novra {
 
 using namespace Tarvane;
@@ -44,10 +46,77 @@ bool within_reach(const grade_cache& cache, const symbol_board& symbols, int at,
     return true;
 }
 
+// Marks the trials on the four lines through `stone`: only they can read it.
+void mark_lines_through(grade_cache& cache, const symbol_board& symbols, int stone) {
+    for (int d = 0; d < direction_count; ++d)
+        for (int at = stone + symbols.step[d]; symbols[at] != '!'; at += symbols.step[d])
+            cache.trials[at].lined = cache.round;
+}
+
+// The threshold of count i of an entry tally (bit i of entry_mask).
+constexpr int threshold_of(int i) {
+    const int search = i % two_sided_shift;
+    const count_thresholds t = search < attack_search_count
+                                   ? attack_rows[search].threshold
+                                   : opp_rows[search - attack_search_count].threshold;
+    return i < two_sided_shift ? t.one_sided : t.two_sided;
+}
+
+// From this count on, a count in class 2 stays there whatever a trial adds or takes away, and
+// its search keeps entries.
+constexpr int settled_from(int i) {
+    return std::max(2 * threshold_of(i), 1) + largest_trial_change;
+}
+
+// A count the new stones changed where a trial could still change its class; each count
+// settled in class 2 on both sides of the change is left out.
+entry_mask unsettled_counts(const entry_tally& before, const entry_tally& now) {
+    entry_mask unsettled = 0;
+    for (int i = 0; i < 32; ++i) {
+        const int a = before.count[i], b = now.count[i];
+        if (a != b && std::min(a, b) < settled_from(i)) unsettled |= 1u << i;
+    }
+    return unsettled;
+}
+
+bool operator==(const fold_summary& a, const fold_summary& b) {
+    return a.largest == b.largest && a.kinds == b.kinds;
+}
+
+bool same_codes(const trial_summaries& a, const trial_summaries& b) {
+    return a.attack == b.attack && a.block == b.block && a.residual == b.residual;
+}
+
+// Finds what the new stones changed for the reused trials, from the counts of the previous
+// grading and the position's now.
+void compare_counts(grade_cache& cache, const entry_tally& base) {
+    const entry_mask changed = unsettled_counts(cache.graded_base, base);
+    const unsigned searches =
+        (changed | changed >> two_sided_shift) & ((1u << two_sided_shift) - 1);
+    cache.unsettled = searches | searches << two_sided_shift;
+    cache.moved = 0;
+    for (unsigned m = searches; m != 0; m &= m - 1) {
+        const unsigned search = m & -m;
+        if (!same_codes(summarise_searches(cache.graded_base, search),
+                        summarise_searches(base, search)))
+            cache.moved |= search;
+    }
+    cache.moved_was = summarise_searches(cache.graded_base, cache.moved);
+    cache.moved_now = summarise_searches(base, cache.moved);
+    cache.list_moved = {!(cache.moved_was.attack == cache.moved_now.attack),
+                        !(cache.moved_was.block == cache.moved_now.block),
+                        !(cache.moved_was.residual == cache.moved_now.residual)};
+}
+
+// Whether the largest code of what is left of `total` without `was` can be told.
+bool part_replaceable(const fold_summary& total, const fold_summary& was) {
+    return was.largest < 0 || was.largest < total.largest;
+}
+
 }  // namespace
 
 void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board& symbols, char own,
-                   char opp) {
+                   char opp, const entry_tally& base) {
     const bool reuse = cache.kept_for_next && !grid.has_unscanned &&
                        same_board(cache, grid, symbols) &&
                        engine_then_opponent(cache, grid, symbols, own, opp, cache.new_stones);
@@ -68,16 +137,44 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     cache.height = symbols.height;
     // Cells never scanned change which squares are candidates once they are.
     cache.kept_for_next = !grid.has_unscanned;
+    if (cache.reused_round != 0) compare_counts(cache, base);
+    cache.graded_base = base;
+    if (cache.reused_round != 0)
+        for (const int stone : cache.new_stones) mark_lines_through(cache, symbols, stone);
 }
 
-const kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols, int at) {
-    if (cache.reused_round == 0) return nullptr;
-    kept_trial& trial = cache.trials[at];
-    if (trial.round != cache.reused_round) return nullptr;
+bool reaches_new_stones(const grade_cache& cache, const symbol_board& symbols, int at) {
     for (const int stone : cache.new_stones)
-        if (within_reach(cache, symbols, at, stone)) return nullptr;
-    trial.round = cache.round;
-    return &trial;
+        if (within_reach(cache, symbols, at, stone)) return true;
+    return false;
+}
+
+bool moved_grades(const grade_cache& cache, kept_trial& trial) {
+    trial_summaries& s = trial.summaries;
+    const auto& [attack, block, residual] = cache.list_moved;
+    if (attack && !part_replaceable(s.attack, cache.moved_was.attack)) return false;
+    if (block && !part_replaceable(s.block, cache.moved_was.block)) return false;
+    if (residual && s.residual_summarised &&
+        !part_replaceable(s.residual, cache.moved_was.residual))
+        return false;
+    fold_summary new_block = s.block;
+    if (block) replace_part(new_block, cache.moved_was.block, cache.moved_now.block);
+    // Something to block now, where there was nothing when the trial was summarised.
+    if (new_block.largest >= 0 && !s.residual_summarised) return false;
+    if (attack) {
+        replace_part(s.attack, cache.moved_was.attack, cache.moved_now.attack);
+        trial.grades.attack_code = attack_code_of(s.attack);
+    }
+    if (block) {
+        s.block = new_block;
+        trial.grades.block_code = block_code_of(s.block);
+    }
+    if (residual && s.residual_summarised)
+        replace_part(s.residual, cache.moved_was.residual, cache.moved_now.residual);
+    trial.grades.residual_code = trial.grades.block_code == no_grade ? no_grade
+                                 : (residual || block)               ? residual_code_of(s.residual)
+                                                                     : trial.grades.residual_code;
+    return true;
 }
 
 void forget_grades(grade_cache& cache) { cache.kept_for_next = false; }

@@ -56,7 +56,7 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            candidate_grades& grades, grade_cache* cache, ranking_record* record) {
     grades.clear();
     fast_grader grader(symbols, own, opp, entries);
-    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp);
+    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp, entries.base);
     // Two instances of one loop, so that a ranking nobody explains pays nothing for it.
     const auto keep = [&grades](square s, const threat_grades& g) { grades.record(s, g); };
     if (record == nullptr) return grade_each_candidate(board, symbols, grader, cache, keep);

@@ -39,14 +39,14 @@ struct entry_tables {
 };
 
 template <typename Bits>
-void add_search(match_table<Bits>& table, const pattern_spec& search, Bits bit) {
+constexpr void add_search(match_table<Bits>& table, const pattern_spec& search, Bits bit) {
     const unsigned accepted = accepted_levels(search.check_level, search.check_all);
     if (search.contiguous != runs_touching || search.length > longest_counted) return;
     for (unsigned levels = 0; levels < level_sets; ++levels)
         if ((levels & accepted) != 0) table[search.length][levels] |= bit;
 }
 
-entry_tables make_tables() {
+constexpr entry_tables make_tables() {
     constexpr char own = 'X';
     constexpr char opp = 'O';
     entry_tables tables;
@@ -68,7 +68,7 @@ entry_tables make_tables() {
     return tables;
 }
 
-const entry_tables tables = make_tables();
+constexpr entry_tables tables = make_tables();
 
 // One symbol's view of the axis: its stones touching the square, and the levels passed.
 struct axis_view {
@@ -77,7 +77,7 @@ struct axis_view {
     unsigned levels;
 };
 
-axis_view view_for(const side_shape& a, const side_shape& b, char s) {
+constexpr axis_view view_for(const side_shape& a, const side_shape& b, char s) {
     const int m = a.neighbour == s ? a.run : 0;
     const int t = b.neighbour == s ? b.run : 0;
     const int side_a = class_bits(classify_side(a.neighbour, a.end, s));
@@ -85,9 +85,9 @@ axis_view view_for(const side_shape& a, const side_shape& b, char s) {
     return {std::min(m + t, longest_counted + 1), m > 0 && t > 0, tables.levels[side_a][side_b]};
 }
 
-}  // namespace
-
-axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp) {
+// entries_of, which the tables below are made from as the engine compiles.
+constexpr axis_entries entries_by_tables(const side_shape& a, const side_shape& b, char own,
+                                         char opp) {
     if (!is_stone(a.neighbour) && !is_stone(b.neighbour)) return {0, 0};  // nothing touches
     const entry_tables& t = tables;
     const axis_view mine = view_for(a, b, own);
@@ -100,10 +100,8 @@ axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char
     return {graded, immediate};
 }
 
-namespace {
-
 // A side of each code, for the engine's 'X' and the opponent's 'O'.
-side_shape side_of_code(int code) {
+constexpr side_shape side_of_code(int code) {
     if (code == 0) return {empty, 0, 2};
     if (code < 4) return {'#', 1, code - 1};
     const int run_code = (code - 4) % run_codes;
@@ -111,19 +109,24 @@ side_shape side_of_code(int code) {
 }
 
 template <typename Bits, typename Part>
-by_sides<Bits> make_by_sides(Part part) {
+constexpr by_sides<Bits> make_by_sides(Part part) {
     by_sides<Bits> table{};
     for (int a = 0; a < side_codes; ++a)
         for (int b = 0; b < side_codes; ++b)
-            table[a][b] = part(entries_of(side_of_code(a), side_of_code(b), 'X', 'O'));
+            table[a][b] = part(entries_by_tables(side_of_code(a), side_of_code(b), 'X', 'O'));
     return table;
 }
 
 }  // namespace
 
-const by_sides<entry_mask> graded_by_sides =
+axis_entries entries_of(const side_shape& a, const side_shape& b, char own, char opp) {
+    return entries_by_tables(a, b, own, opp);
+}
+
+// Made as the engine compiles, so that a cold start builds no table.
+constexpr by_sides<entry_mask> graded_by_sides =
     make_by_sides<entry_mask>([](const axis_entries& e) { return e.graded; });
-const by_sides<immediate_rows> immediate_by_sides =
+constexpr by_sides<immediate_rows> immediate_by_sides =
     make_by_sides<immediate_rows>([](const axis_entries& e) { return e.immediate; });
 
 }  // namespace novra

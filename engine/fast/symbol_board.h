@@ -54,6 +54,6 @@ struct followed_board {
 // Brings the copy up to date with the live board; false when it had to be copied afresh.
 bool follow_board(const Tarvane::cell_grid& grid, int width, int height, followed_board& copy);
 
-inline bool is_stone(char c) { return c != ' ' && c != '!'; }
+constexpr bool is_stone(char c) { return c != ' ' && c != '!'; }
 
 }  // namespace novra

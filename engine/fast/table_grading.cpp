@@ -7,13 +7,6 @@ namespace novra {
 
 namespace {
 
-// What the codes of one list, or of part of one, say to its fold: the largest code (-1 for no
-// code) and how many codes of each kind the fold counts, one kind in each byte of `kinds`.
-struct fold_summary {
-    int largest = -1;
-    std::uint32_t kinds = 0;
-};
-
 constexpr int shape_byte = 0;
 constexpr int line_byte = 8;
 constexpr int single_line_byte = 16;
@@ -28,7 +21,7 @@ std::uint32_t counted(int code, const std::array<int, N>& wanted) {
 }
 
 fold_summary summary_of(const code_list& list, const fold_parameters& fold) {
-    fold_summary summary;
+    fold_summary summary = no_codes;
     for (int i = 0; i < list.size; ++i) {
         const int code = list.codes[i];
         summary.largest = std::max(summary.largest, code);
@@ -136,30 +129,65 @@ threat_grades grade_split_counts(split_counts attack, split_counts residual, spl
     return grade_split_counts(attack, residual, block, every);
 }
 
+namespace {
+
+template <std::size_t N>
+fold_summary summary_over(unsigned searches, const std::array<summary_row, N>& rows,
+                          const std::array<class_pairs_of_counts, N>& pairs, split_counts counts) {
+    fold_summary total = no_codes;
+    for (unsigned m = searches; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        add_summary(total, rows[i][pairs[i].of(counts.one_sided[i], counts.two_sided[i])]);
+    }
+    return total;
+}
+
+trial_summaries summarise_split_counts(split_counts attack, split_counts residual,
+                                       split_counts block, searches_present present) {
+    const summary_tables& t = summaries;
+    trial_summaries s{no_codes, no_codes, no_codes, false};
+    s.attack = summary_over(present.attack, t.attack, t.attack_pairs, attack);
+    s.block = summary_over(present.block, t.block, t.opp_pairs, block);
+    if (s.block.largest < 0) return s;  // nothing to block: no residual asked
+    s.residual = summary_over(present.residual, t.residual, t.opp_pairs, residual);
+    s.residual_summarised = true;
+    return s;
+}
+
+}  // namespace
+
+int attack_code_of(const fold_summary& attack) { return graded(attack, attack_fold); }
+
+int block_code_of(const fold_summary& block) { return graded(block, block_fold); }
+
+int residual_code_of(const fold_summary& residual) {
+    return residual.largest < 0 ? 0 : fold_of_summary(residual, residual_fold);
+}
+
+threat_grades grades_of(const trial_summaries& s) {
+    threat_grades grades{attack_code_of(s.attack), block_code_of(s.block), no_grade};
+    if (grades.block_code != no_grade) grades.residual_code = residual_code_of(s.residual);
+    return grades;
+}
+
 threat_grades grade_split_counts(split_counts attack, split_counts residual, split_counts block,
                                  searches_present present) {
+    return grades_of(summarise_split_counts(attack, residual, block, present));
+}
+
+trial_summaries summarise_searches(const entry_tally& counts, unsigned searches) {
     const summary_tables& t = summaries;
-    fold_summary attacks;
-    for (unsigned m = present.attack; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        add_summary(attacks,
-                    t.attack[i][t.attack_pairs[i].of(attack.one_sided[i], attack.two_sided[i])]);
-    }
-    fold_summary blocks;
-    for (unsigned m = present.block; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        add_summary(blocks, t.block[i][t.opp_pairs[i].of(block.one_sided[i], block.two_sided[i])]);
-    }
-    threat_grades grades{graded(attacks, attack_fold), graded(blocks, block_fold), no_grade};
-    if (grades.block_code == no_grade) return grades;  // nothing to block: no residual asked
-    fold_summary residuals;
-    for (unsigned m = present.residual; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        add_summary(residuals,
-                    t.residual[i][t.opp_pairs[i].of(residual.one_sided[i], residual.two_sided[i])]);
-    }
-    grades.residual_code = residuals.largest < 0 ? 0 : fold_of_summary(residuals, residual_fold);
-    return grades;
+    const int* c = counts.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    const split_counts own_searches{c, c + two};
+    const split_counts opp_searches{c + o, c + two + o};
+    trial_summaries s{no_codes, no_codes, no_codes, false};
+    s.attack = summary_over(searches & ((1u << o) - 1), t.attack, t.attack_pairs, own_searches);
+    s.block = summary_over(searches >> o, t.block, t.opp_pairs, opp_searches);
+    s.residual = summary_over(searches >> o, t.residual, t.opp_pairs, opp_searches);
+    s.residual_summarised = true;
+    return s;
 }
 
 threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp) {
@@ -170,19 +198,32 @@ threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp
     return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o});
 }
 
-threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
-                            entry_mask own_present, entry_mask opp_present) {
-    const int* own = on_own.count.data();
-    const int* opp = on_opp.count.data();
+namespace {
+
+searches_present searches_of(entry_mask own_present, entry_mask opp_present) {
     constexpr int o = attack_search_count;
     constexpr int two = two_sided_shift;
     // A search is present when either of its two bits is.
     const unsigned own_searches = (own_present | own_present >> two) & ((1u << two) - 1);
     const unsigned opp_searches = (opp_present | opp_present >> two) & ((1u << two) - 1);
-    const searches_present present{own_searches & ((1u << o) - 1), own_searches >> o,
-                                   opp_searches >> o};
-    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o},
-                              present);
+    return {own_searches & ((1u << o) - 1), own_searches >> o, opp_searches >> o};
+}
+
+}  // namespace
+
+trial_summaries summarise_tallies(const entry_tally& on_own, const entry_tally& on_opp,
+                                  entry_mask own_present, entry_mask opp_present) {
+    const int* own = on_own.count.data();
+    const int* opp = on_opp.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    return summarise_split_counts({own, own + two}, {own + o, own + two + o},
+                                  {opp + o, opp + two + o}, searches_of(own_present, opp_present));
+}
+
+threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
+                            entry_mask own_present, entry_mask opp_present) {
+    return grades_of(summarise_tallies(on_own, on_opp, own_present, opp_present));
 }
 
 entry_mask counts_present(const entry_tally& tally) {

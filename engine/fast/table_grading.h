@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "engine/fast/side_codes.h"
 #include "engine/threat_grades.h"
@@ -48,6 +49,53 @@ struct entry_tally {
         add(after & differ);
     }
 };
+
+// What the codes of one list say to its fold before it folds them: the largest code (-1 for
+// no code) and how many codes of each kind the fold counts, one kind in each byte of `kinds`.
+// The codes of two parts of a list sum to the list's by the larger largest and the sum of
+// kinds.
+// Neither this nor trial_summaries initialises itself, so that the kept trials of a board
+// (engine/fast/kept_trials.h) cost nothing until graded: an empty list starts from no_codes.
+struct fold_summary {
+    int largest;
+    std::uint32_t kinds;
+};
+constexpr fold_summary no_codes{-1, 0};
+
+// The three lists of a trial before their folds. The residual list, asked only when there is
+// something to block, is summarised only then: otherwise `residual_summarised` is false.
+struct trial_summaries {
+    fold_summary attack;
+    fold_summary block;
+    fold_summary residual;
+    bool residual_summarised;
+};
+
+// The summaries of a trial from its counts on trial_own and on trial_opp, where only the
+// counts of the bits in `own_present` and `opp_present` may be other than zero.
+trial_summaries summarise_tallies(const entry_tally& on_own, const entry_tally& on_opp,
+                                  entry_mask own_present, entry_mask opp_present);
+
+// What the graded searches in `searches` (bit i: search i, the engine's first) add to the
+// three lists of a trial that leaves their counts at `counts` on both trial boards.
+trial_summaries summarise_searches(const entry_tally& counts, unsigned searches);
+
+// `total` with the codes of `was` taken out and those of `now` put in; false when the largest
+// code of what remains cannot be told (`was` held a largest code of `total`).
+inline bool replace_part(fold_summary& total, const fold_summary& was, const fold_summary& now) {
+    if (was.largest >= 0 && was.largest >= total.largest) return false;
+    total.kinds = total.kinds - was.kinds + now.kinds;
+    total.largest = now.largest > total.largest ? now.largest : total.largest;
+    return true;
+}
+
+// The grades that the summaries fold to; the residual summary is read only when the block
+// code is not -1.
+threat_grades grades_of(const trial_summaries& summaries);
+// The fold of each list alone: -1 for an empty attack or block list, 0 for an empty residual.
+int attack_code_of(const fold_summary& attack);
+int block_code_of(const fold_summary& block);
+int residual_code_of(const fold_summary& residual);
 
 // The three grades of a trial from the counts on trial_own and on trial_opp.
 threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp);

@@ -119,18 +119,19 @@ threat_grades fast_grader::grade(int x, int y) {
 threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     const int at = symbols_.index(x, y);
     // A grading with no trials to follow makes every trial afresh.
-    const kept_trial* kept =
-        cache.reused_round == 0 ? nullptr : reusable_trial(cache, symbols_, at);
+    kept_trial* kept = cache.reused_round == 0 ? nullptr : reusable_trial(cache, symbols_, at);
+    if (kept != nullptr && kept_grades(cache, *kept)) return kept->grades;
     if (kept == nullptr) {
-        kept_trial& trial = fresh_trial(cache, at);
-        count_trial(at, trial);
-        kept = &trial;
+        kept = &fresh_trial(cache, at);
+        count_trial(at, *kept);
     }
     entry_tally on_own = entries_.base;
     entry_tally on_opp = entries_.base;
     apply_trial(*kept, on_own, on_opp);
-    return grade_tallies(on_own, on_opp, base_present_ | kept->own_touched,
-                         base_present_ | kept->opp_touched);
+    kept->summaries = summarise_tallies(on_own, on_opp, base_present_ | kept->own_touched,
+                                        base_present_ | kept->opp_touched);
+    kept->grades = grades_of(kept->summaries);
+    return kept->grades;
 }
 
 namespace {

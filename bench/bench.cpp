@@ -10,6 +10,8 @@
 #include "bench/positions.h"
 #include "engine/choose.h"
 #include "engine/fast/ranking.h"
+#include "explain/explanation_json.h"
+#include "explain/explanation_text.h"
 #include "protocol/reply.h"
 
 namespace novra {
@@ -31,7 +33,10 @@ struct timed_reply {
 
 // One reply from the engine's generator at its first draw; what the engine keeps from earlier
 // runs serves only its storage, since every run sets up a board of its own.
-timed_reply answer_once(const bench_position& position, engine& player) {
+// With `why`, the reply's explanation is asked for, and with `write` also written as JSON and as
+// text; all of that counts in the time.
+timed_reply answer_once(const bench_position& position, engine& player,
+                        move_explanation* why = nullptr, bool write = false) {
     owned_board board;
     set_up(position, board);
     board.grid.rescan = rescan_mode_of(player.path);  // as a session's live board does
@@ -41,8 +46,12 @@ timed_reply answer_once(const bench_position& position, engine& player) {
     player.random = feedback_random();
     const auto start = clock_type::now();
     choose_move(board.grid, board.width, board.height, 'X', 'O', position.last_x, position.last_y,
-                player);
+                player, why);
+    std::size_t written = 0;
+    if (why != nullptr && write)
+        written = explanation_json(*why).size() + explanation_text(*why).size();
     const double seconds = seconds_since(start);
+    if (written == 1) std::puts("");  // keeps the writing from being optimised away
     std::string reply = out.str();
     if (!reply.empty() && reply.back() == '\n') reply.pop_back();
     return {reply.empty() ? "(none)" : reply, seconds};
@@ -217,6 +226,35 @@ void bench_board_to_reply() {
                 "100x100 BOARD", list.size(), reply.c_str(), "", best, "", "", "");
 }
 
+// A reply next to the same reply explained: the move choice filling its explanation, and that
+// with the JSON and the text written from it; the best of five runs each, taking turns. False
+// when a reply differs.
+bool bench_explained(const bench_position& position) {
+    engine plain(engine_path::fast);
+    engine filled(engine_path::fast);
+    engine written(engine_path::fast);
+    timed_reply best[3] = {{"", 1e9}, {"", 1e9}, {"", 1e9}};
+    for (int run = 0; run < 5; ++run) {
+        move_explanation why;
+        const timed_reply runs[3] = {answer_once(position, plain),
+                                     answer_once(position, filled, &why),
+                                     answer_once(position, written, &why, true)};
+        for (int i = 0; i < 3; ++i)
+            if (runs[i].seconds < best[i].seconds) best[i] = runs[i];
+    }
+    bool same = true;
+    const char* what[2] = {"explained by the move choice", "explained, JSON and text written"};
+    for (int i = 1; i < 3; ++i) {
+        same = same && best[i].reply == best[0].reply;
+        std::printf("%-18s %6zu %9s %9s %12.6f %12.6f %8.1fx %11s  (reply, then %s%s)\n",
+                    position.name.c_str(), position.stones.size(), best[0].reply.c_str(),
+                    best[i].reply.c_str(), best[0].seconds, best[i].seconds,
+                    best[i].seconds / best[0].seconds, "", what[i - 1],
+                    best[i].reply == best[0].reply ? "" : ": DISAGREE");
+    }
+    return same;
+}
+
 // The big boards by TURN, and a position list to its reply: the fast path alone.
 void bench_large_boards() {
     bench_fresh_and_next(spread_100x100());
@@ -261,6 +299,9 @@ int run_bench(int argc, char** argv) {
     }
     bench_board_list();
     bench_large_boards();
+    for (const bench_position& position : bench_positions(false))
+        if (position.name == "20x20 mid-game" && !bench_explained(position)) ++disagreements;
+    if (!bench_explained(crowded_100x100())) ++disagreements;
     if (disagreements > 0) {
         std::printf("%d position(s) answered differently by the two paths\n", disagreements);
         return 1;

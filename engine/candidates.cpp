@@ -4,12 +4,6 @@ namespace novra {
 
 using namespace Tarvane;
 
-namespace {
-
-constexpr int no_residual_yet = 255;
-
-}  // namespace
-
 void candidate_grades::clear() {
     attack_grades.clear();
     attack_squares.clear();
@@ -44,7 +38,8 @@ bool is_candidate(const cell_grid& board, int x, int y) {
     return qualifies && c.symbol == ' ';
 }
 
-void select_best_squares(const candidate_grades& grades, square_list& best_squares) {
+void select_best_squares(const candidate_grades& grades, square_list& best_squares,
+                         selection_outcome* outcome) {
     best_squares.clear();
     int best_attack = 0;
     for (std::size_t i = 0; i < grades.attack_squares.size(); ++i) {
@@ -76,6 +71,8 @@ void select_best_squares(const candidate_grades& grades, square_list& best_squar
             best_squares.push_back(grades.block_squares[i]);
         }
     }
+    if (outcome != nullptr)
+        *outcome = {best_attack, best_block, best_block > best_attack, lowest_residual};
 }
 
 }  // namespace novra

@@ -26,6 +26,32 @@ struct candidate_grades {
     }
 };
 
+// The residual code the selection starts from, above every residual code a trial gives.
+constexpr int no_residual_yet = 255;
+
+// One candidate as its trial graded it, for an explanation of the choice.
+struct graded_candidate {
+    square at;
+    threat_grades grades;
+};
+
+// What the two selection passes decided by: the best attack code A (0 when none), the highest
+// block code that reached A, whether a block code beat A and so decided, and the running
+// lowest residual code of the squares that block it (no_residual_yet until one does).
+struct selection_outcome {
+    int best_attack = 0;
+    int best_block = 0;
+    bool block_decided = false;
+    int lowest_residual = no_residual_yet;
+};
+
+// What a ranking can tell about itself when asked: every candidate tried, in scan order, with
+// its three codes (both -1 included), and what the selection decided by.
+struct ranking_record {
+    std::vector<graded_candidate> candidates;
+    selection_outcome selection;
+};
+
 // Reads the live cell's stored runs, brought up to date first on a board that defers them: a
 // stone one step away, or an empty neighbour with a short run (zero in cells never scanned)
 // and a square beyond on the board.
@@ -33,6 +59,8 @@ bool is_candidate(const cell_grid& board, int x, int y);
 
 // The two selection passes: the best attack codes, unless a block code beats them; then the
 // highest block code with the lowest residual code, one running minimum over the whole pass.
-void select_best_squares(const candidate_grades& grades, square_list& best_squares);
+// With an outcome, also says what decided.
+void select_best_squares(const candidate_grades& grades, square_list& best_squares,
+                         selection_outcome* outcome = nullptr);
 
 }  // namespace novra

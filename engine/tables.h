@@ -17,29 +17,6 @@ constexpr int level_only = 0;     // check_all: check_level alone
 
 constexpr int immediate_spec_count = 14;
 
-// Complete an own five down to stopping the opponent's four, searched in row order.
-constexpr std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp) {
-    // The rows marked * ask for level 3 alone and never fire (can_fire); they keep their place
-    // in the order, which the fast path's row bits follow.
-    return {{
-        // symbol length contiguous     check_level       check_all
-        {own, 4, runs_touching, both_closed, levels_up_to},       // 0: own five
-        {own, 5, runs_touching, both_closed, levels_up_to},       // 1: own six
-        {own, 6, runs_touching, both_closed, levels_up_to},       // 2: own seven
-        {own, 7, runs_touching, both_closed, levels_up_to},       // 3: own eight
-        {own, 8, runs_touching, both_closed, levels_up_to},       // 4: own nine
-        {opp, 4, runs_touching, both_closed, levels_up_to},       // 5: stop the opponent's five
-        {opp, 5, runs_touching, both_closed, levels_up_to},       // 6: ... six
-        {opp, 6, runs_touching, both_closed, levels_up_to},       // 7: ... seven
-        {opp, 7, runs_touching, both_closed, levels_up_to},       // 8: ... eight
-        {opp, 8, runs_touching, both_closed, levels_up_to},       // 9: ... nine
-        {own, 3, runs_touching, foreign_and_open, levels_up_to},  // 10: own open four
-        {own, 3, runs_touching, both_foreign, level_only},        // 11: own four, foreign ends *
-        {opp, 3, runs_touching, foreign_and_open, levels_up_to},  // 12: stop the opponent's four
-        {opp, 3, runs_touching, both_foreign, level_only},        // 13: ... between foreign ends *
-    }};
-}
-
 // A pattern_spec without its symbol, which comes from the call.
 struct search_shape {
     int length;
@@ -54,6 +31,66 @@ struct search_shape {
                a.check_level == b.check_level && a.check_all == b.check_all;
     }
 };
+
+// Whose stones an immediate search looks for.
+enum class searched_side { own, opp };
+
+// One immediate search, with what a stone on a square it lists does, in words: as a rule, and
+// as told to the opponent.
+struct immediate_row {
+    searched_side side;
+    search_shape search;
+    const char* words;
+    const char* told;
+};
+
+// Complete an own five down to stopping the opponent's four, searched in row order. The rows
+// marked * ask for level 3 alone and never fire (can_fire); they keep their place in the
+// order, which the fast path's row bits follow.
+// clang-format off
+inline constexpr immediate_row immediate_search_rows[immediate_spec_count] = {
+    // side, {length, contiguous, check_level, check_all}, rule, told to the opponent
+    {searched_side::own, {4, runs_touching, both_closed, levels_up_to},
+        "completes five", "NOVRA completed five in a row"},
+    {searched_side::own, {5, runs_touching, both_closed, levels_up_to},
+        "completes a line of six", "NOVRA completed a line of six"},
+    {searched_side::own, {6, runs_touching, both_closed, levels_up_to},
+        "completes a line of seven", "NOVRA completed a line of seven"},
+    {searched_side::own, {7, runs_touching, both_closed, levels_up_to},
+        "completes a line of eight", "NOVRA completed a line of eight"},
+    {searched_side::own, {8, runs_touching, both_closed, levels_up_to},
+        "completes a line of nine", "NOVRA completed a line of nine"},
+    {searched_side::opp, {4, runs_touching, both_closed, levels_up_to},
+        "stops the opponent's five", "NOVRA stopped your five"},
+    {searched_side::opp, {5, runs_touching, both_closed, levels_up_to},
+        "stops the opponent's line of six", "NOVRA stopped your line of six"},
+    {searched_side::opp, {6, runs_touching, both_closed, levels_up_to},
+        "stops the opponent's line of seven", "NOVRA stopped your line of seven"},
+    {searched_side::opp, {7, runs_touching, both_closed, levels_up_to},
+        "stops the opponent's line of eight", "NOVRA stopped your line of eight"},
+    {searched_side::opp, {8, runs_touching, both_closed, levels_up_to},
+        "stops the opponent's line of nine", "NOVRA stopped your line of nine"},
+    {searched_side::own, {3, runs_touching, foreign_and_open, levels_up_to},
+        "makes an open four", "NOVRA made an open four"},
+    {searched_side::own, {3, runs_touching, both_foreign, level_only},  // *
+        "makes a four between foreign ends", "NOVRA made a four between foreign ends"},
+    {searched_side::opp, {3, runs_touching, foreign_and_open, levels_up_to},
+        "stops the opponent's open four", "NOVRA blocked your open four"},
+    {searched_side::opp, {3, runs_touching, both_foreign, level_only},  // *
+        "stops the opponent's four between foreign ends",
+        "NOVRA blocked your four between foreign ends"},
+};
+// clang-format on
+
+// The immediate searches with the symbols of the call, in row order.
+constexpr std::array<pattern_spec, immediate_spec_count> immediate_specs(char own, char opp) {
+    std::array<pattern_spec, immediate_spec_count> searches{};
+    for (int i = 0; i < immediate_spec_count; ++i) {
+        const immediate_row& row = immediate_search_rows[i];
+        searches[i] = row.search.for_symbol(row.side == searched_side::own ? own : opp);
+    }
+    return searches;
+}
 
 // Every entry's square has a stone of the searched symbol beside it on the entry's axis (the
 // runs that touch the square hold at least one stone, across a gap too), so that side is never
@@ -150,6 +187,59 @@ inline constexpr opp_row opp_rows[opp_search_count] = {
     // 4: the opponent's open three
     {attack_rows[4].search, attack_rows[4].threshold, {5, 13, 4, 12}, {19, 19, 18, 18}},
 };
+
+// What a code says, in words, on the list it grades: the threat the rows above grade (a
+// two-sided entry is a square between two runs, a split shape) and what the fold makes of
+// several (two fours, or a four and an open three, give the top code; two open threes the
+// second). The codes grade the whole trial board: what the side has once the stone stands.
+struct code_words {
+    int code;
+    const char* words;
+};
+
+inline constexpr code_words attack_code_words[] = {
+    {200, "five in a row"},
+    {19, "open four or double four"},
+    {18, "two split fours"},
+    {15, "double open three"},
+    {14, "two split open threes"},
+    {11, "four"},
+    {10, "split four"},
+    {7, "open three"},
+    {6, "split open three"},
+    {3, "closed three or two open twos"},
+    {2, "split closed three or open two"},
+    {1, "split open two or closed two"},
+    {0, "loose stones"},
+};
+
+inline constexpr code_words block_code_words[] = {
+    {100, "five in a row"},
+    {17, "open four or double four"},
+    {16, "two split fours"},
+    {13, "double open three"},
+    {12, "two split open threes"},
+    {9, "four"},
+    {8, "split four"},
+    {5, "open three"},
+    {4, "split open three"},
+};
+
+// What the opponent keeps: any five or four counts as the engine's five; 0 is nothing of these.
+inline constexpr code_words residual_code_words[] = {
+    {200, "five or four"},
+    {19, "open three"},
+    {18, "split open three"},
+    {0, "no four and no open three"},
+};
+
+// The words of a code, or null for a code the table does not have.
+template <std::size_t N>
+constexpr const char* words_of(const code_words (&table)[N], int code) {
+    for (const code_words& row : table)
+        if (row.code == code) return row.words;
+    return nullptr;
+}
 
 // The searches, with the symbol of the side they look for.
 constexpr std::array<pattern_spec, attack_search_count> attack_searches(char own) {
@@ -368,5 +458,36 @@ static_assert(upgrades_never_lower(opp_rows, &opp_row::block, block_fold),
               "a block code outranks the fold's terminal, top or second code");
 static_assert(graded_by_largest(opp_rows, &opp_row::residual, residual_fold),
               "a residual code is one the engine's fold upgrades from");
+
+// Every code a list can hold has its words, and so has every code a fold makes by upgrading;
+// the residual list is graded by its largest code (graded_by_largest) and never upgrades.
+template <typename Row, std::size_t N, std::size_t W>
+constexpr bool row_codes_have_words(const Row (&rows)[N], search_codes Row::*codes,
+                                    const code_words (&table)[W]) {
+    for (const Row& row : rows) {
+        if (!can_fire(row.search)) continue;
+        const search_codes& c = row.*codes;
+        for (const int code :
+             {c.one_sided_class1, c.one_sided_class2, c.two_sided_class1, c.two_sided_class2})
+            if (words_of(table, code) == nullptr) return false;
+    }
+    return true;
+}
+template <std::size_t W>
+constexpr bool fold_codes_have_words(const fold_parameters& fold, const code_words (&table)[W]) {
+    for (const int code : {fold.terminal_code, fold.top_code, fold.second_code})
+        if (words_of(table, code) == nullptr) return false;
+    return true;
+}
+static_assert(row_codes_have_words(attack_rows, &attack_row::codes, attack_code_words) &&
+                  fold_codes_have_words(attack_fold, attack_code_words),
+              "an attack code has no words");
+static_assert(row_codes_have_words(opp_rows, &opp_row::block, block_code_words) &&
+                  fold_codes_have_words(block_fold, block_code_words),
+              "a block code has no words");
+// An empty residual list folds to 0.
+static_assert(row_codes_have_words(opp_rows, &opp_row::residual, residual_code_words) &&
+                  words_of(residual_code_words, 0) != nullptr,
+              "a residual code has no words");
 
 }  // namespace novra

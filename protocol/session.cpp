@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "engine/choose.h"
 #include "protocol/commands.h"
@@ -82,14 +83,38 @@ void session::about() { write_line(identity_line); }
 void session::info() {}
 
 void session::begin() {
-    place_stone(live_.grid, live_.width, live_.height, live_.width / 2, live_.height / 2, own, true,
-                false);
+    const square centre{live_.width / 2, live_.height / 2};
+    move_explanation opening;
+    if (explaining_) begin_explanation(live_.grid, live_.width, live_.height, opening);
+    const bool placed = place_stone(live_.grid, live_.width, live_.height, centre.x, centre.y, own,
+                                    true, false) != 0;
+    if (!explaining_ || !placed) return;
+    opening.stage = decision_stage::opening;
+    opening.choices = {centre};
+    opening.played = true;
+    opening.move = centre;
+    keep_explanation(std::move(opening));
 }
 
 void session::turn() {
     const int x = words_.numbers[0], y = words_.numbers[1];
     place_stone(live_.grid, live_.width, live_.height, x, y, opp, false, true);
-    choose_move(live_.grid, live_.width, live_.height, own, opp, x, y, player_);
+    choose(x, y);
+}
+
+// The engine's reply, explained when asked for; only a move played counts as explained.
+void session::choose(int last_x, int last_y) {
+    if (!explaining_)
+        return choose_move(live_.grid, live_.width, live_.height, own, opp, last_x, last_y,
+                           player_);
+    move_explanation why;
+    choose_move(live_.grid, live_.width, live_.height, own, opp, last_x, last_y, player_, &why);
+    if (why.played) keep_explanation(std::move(why));
+}
+
+void session::keep_explanation(move_explanation why) {
+    latest_ = std::move(why);
+    ++explained_moves_;
 }
 
 // Clears the board; the position's lines follow up to DONE.
@@ -108,7 +133,7 @@ void session::position_line() {
         place_stone(live_.grid, live_.width, live_.height, n[0], n[1], symbol, false, true);
     if (words_.first_word != list_end_word) return;
     mode_ = line_mode::commands;
-    choose_move(live_.grid, live_.width, live_.height, own, opp, n[0], n[1], player_);
+    choose(n[0], n[1]);
 }
 
 // NOVRA plays no Swap2 opening: the block's first line is answered as an unknown word, and its

@@ -3,12 +3,14 @@
 // (fed from standard input) and the browser build (fed by the page) run the same code.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string_view>
 
 #include "board/board.h"
 #include "engine/engine.h"
 #include "engine/engine_path.h"
+#include "engine/explanation.h"
 #include "protocol/command.h"
 
 namespace novra {
@@ -30,6 +32,13 @@ public:
     // END was read: the board is freed and later lines are not looked at.
     bool ended() const { return ended_; }
 
+    // From now on every move the engine plays is explained as it is chosen; the replies stay
+    // exactly what they are without it. Off until asked for.
+    void explain_moves() { explaining_ = true; }
+    // How many moves have been explained, and the explanation of the latest.
+    std::uint64_t explained_moves() const { return explained_moves_; }
+    const move_explanation& latest_explanation() const { return latest_; }
+
 private:
     void start();
     void restart();
@@ -44,6 +53,8 @@ private:
     void swap2board();
     void swap2_block_line();
     void unknown();
+    void choose(int last_x, int last_y);
+    void keep_explanation(move_explanation why);
 
     // What the loop makes of the next line: a command, an entry of a position list, or a line
     // of a SWAP2BOARD block, which is passed over.
@@ -54,6 +65,9 @@ private:
     command_words words_;
     line_mode mode_ = line_mode::commands;
     bool ended_ = false;
+    bool explaining_ = false;
+    std::uint64_t explained_moves_ = 0;
+    move_explanation latest_;
 };
 
 // Reads lines from `in` into one session, replies to `out`, until END, the end of the input or

@@ -8,7 +8,7 @@ import { new_game, next_request, place, is_free, referee, game_upto, replay_scri
          max_side } from './game.js';
 import { game_of_moves, address_query, read_address, record_text, psq_text, read_record,
          record_error } from './record.js';
-import { make_view, build, fit, zoom, reveal, set_cursor, cursor_xy, draw, refuse,
+import { make_view, build, fit, zoom, reveal, set_cursor, cursor_xy, draw, draw_heat, refuse,
          square_at } from './board_view.js';
 
 const $ = (id) => document.getElementById(id);
@@ -25,6 +25,7 @@ const page = {
   session_used: false,  // the engine's current session has had a game's lines
   failed: false,
   engine_loaded: false,
+  why: null,          // NOVRA's explanation of its last move, and the number of moves it follows
 };
 engine.ready.then(() => { page.engine_loaded = true; }, () => {});
 
@@ -126,6 +127,7 @@ function draw_moves_list() {
 function draw_game() {
   const shown = shown_game();
   draw(view, shown.moves, shown.moves.length, colour_name, shown.over?.line ?? null);
+  draw_why_map();
   draw_moves_list();
   board_el.toggleAttribute('data-review', page.review_at !== null);
   $('review-bar').hidden = page.review_at === null;
@@ -161,6 +163,75 @@ function settle() {
     set_state('engine-thinking', 'NOVRA is thinking…');
   }
 }
+
+// --- why NOVRA played there ------------------------------------------------------------------
+
+const xy = (text) => {
+  const [x, y] = text.split(',').map(Number);
+  return { x, y };
+};
+
+// The candidates' codes of the chosen kind, each with its heat: 1 for the lowest code graded,
+// 5 for the highest, by the rank of the code among the codes there are.
+function heat_cells(why, kind) {
+  const graded = why.candidates.filter((c) => c[kind] >= 0);
+  const codes = [...new Set(graded.map((c) => c[kind]))].sort((a, b) => a - b);
+  const level = (code) => codes.length === 1 ? 5
+      : 1 + Math.round((4 * codes.indexOf(code)) / (codes.length - 1));
+  return graded.map((c) => ({ ...xy(c.square), code: c[kind], level: level(c[kind]) }));
+}
+
+// The heat map shows on the position NOVRA's move made, while the toggle is on.
+function draw_why_map() {
+  const why = page.why;
+  const on = $('why-map').checked && why !== null && page.review_at === null &&
+      why.moves === page.game?.moves.length;
+  const legend = $('why-legend');
+  legend.hidden = !on;
+  if (!on) return draw_heat(view, null, null);
+  const kind = $('why-code').value;
+  const cells = heat_cells(why.explanation, kind);
+  draw_heat(view, cells, why.explanation.choices.map(xy));
+  const count = why.explanation.choices.length;
+  const chose = count === 1 ? 'the dashed square is the one NOVRA chose from'
+      : `the dashed squares are the ${count} NOVRA chose from`;
+  legend.textContent = cells.length === 0
+    ? `No candidate was graded at this move (${why.explanation.stage}); ${chose}.`
+    : `Each candidate shows its ${kind} code, the darker the higher; ${chose}.`;
+}
+
+function show_why(why) {
+  page.why = why;
+  const section = $('why');
+  const explanation = why?.explanation;
+  $('why-sentence').textContent = explanation ? explanation.sentence : 'NOVRA has not moved yet.';
+  if (explanation) {
+    section.dataset.move = explanation.move;
+    section.dataset.stage = explanation.stage;
+  } else {
+    delete section.dataset.move;
+    delete section.dataset.stage;
+  }
+  draw_why_map();
+}
+
+// Asks why NOVRA made the game's last move, once the move is on the board.
+async function ask_why(mine) {
+  let explanation;
+  try {
+    explanation = await engine.explain();
+  } catch (error) {
+    return engine_failed(error);
+  }
+  if (mine !== page.generation || !explanation) return;
+  // A replayed game's session explains its own latest move: shown only when that is the game's.
+  const last = page.game.moves[page.game.moves.length - 1];
+  if (!last || explanation.move !== `${last.x},${last.y}`) return;
+  show_why({ explanation, moves: page.game.moves.length });
+}
+
+$('why-map').addEventListener('change', draw_why_map);
+$('why-code').addEventListener('change', draw_why_map);
 
 // --- talking to NOVRA -------------------------------------------------------------------------
 
@@ -198,6 +269,7 @@ async function ask_engine(text) {
   follow_line();
   announce_engine_move(move);
   settle();
+  ask_why(mine);
 }
 
 // Brings a fresh engine session to the game's position by replaying its lines, checking every
@@ -240,6 +312,7 @@ async function take_game(game, { trusted, notice = '' }) {
   const resized = !page.game || page.game.width !== game.width || page.game.height !== game.height;
   page.game = game;
   page.review_at = null;
+  show_why(null);
   build(view, game.width, game.height);
   describe_sides();
   draw_game();
@@ -264,7 +337,9 @@ async function take_game(game, { trusted, notice = '' }) {
   if (resized) reveal_last();
   follow_line();
   settle();
-  if (synced.pending) ask_engine(synced.pending);
+  if (synced.pending) return ask_engine(synced.pending);
+  const last = game.moves[game.moves.length - 1];
+  if (last?.side === 'engine' && game.moves.length > (game.setup ?? 0)) ask_why(mine);
 }
 
 function start_new(width, height, first) {

@@ -24,6 +24,7 @@ export function make_view(board_el) {
     width: 0, height: 0, squares: [],
     shown: new Map(),  // square index -> the stone attributes it shows
     marked: [],        // squares with data-last or data-win
+    heated: [],        // squares with data-heat, data-code or data-choice
     cursor: 0, zoom: 1, fitted_ratio: null, cell: 0,
   };
   board_el.replaceChildren(view.corner_el, view.cols_el, view.rows_el, view.squares_el);
@@ -45,6 +46,7 @@ export function build(view, width, height) {
   view.height = height;
   view.shown.clear();
   view.marked = [];
+  view.heated = [];
   view.squares = new Array(width * height);
   const rows = document.createDocumentFragment();
   for (let y = 0; y < height; ++y) {
@@ -184,6 +186,29 @@ export function draw(view, moves, count, colour_of, win) {
   }
   const cursor = view.squares[view.cursor];
   if (cursor) cursor.setAttribute('aria-label', square_name(view, cursor));
+}
+
+// The heat map of NOVRA's candidates: `cells` is a list of { x, y, code, level } (level 1 to 5,
+// the hottest 5) and `choices` the squares NOVRA chose from, outlined; null clears it. Only the
+// squares it marks are touched.
+export function draw_heat(view, cells, choices) {
+  for (const square of view.heated) {
+    delete square.dataset.heat;
+    delete square.dataset.code;
+    delete square.dataset.choice;
+  }
+  view.heated = [];
+  for (const cell of cells ?? []) {
+    const square = square_at(view, cell.x, cell.y);
+    square.dataset.heat = cell.level;
+    square.dataset.code = cell.code;
+    view.heated.push(square);
+  }
+  for (const { x, y } of choices ?? []) {
+    const square = square_at(view, x, y);
+    square.dataset.choice = '';
+    view.heated.push(square);
+  }
 }
 
 // A short shake on a square that cannot be played now.

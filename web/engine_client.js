@@ -3,7 +3,8 @@
 // never comes) turned into a rejected promise with a sentence the page can show.
 // Every text sent and every reply is kept in `log`, so a game can be replayed elsewhere: each
 // entry carries the number of the engine session it went to, and `fresh_session` starts the
-// next one (the first is there from the start).
+// next one (the first is there from the start). `explain` asks why the session's latest move
+// was played, which is no protocol text and stays out of the log.
 
 const load_timeout_ms = 20000;
 const reply_timeout_ms = 120000;
@@ -55,7 +56,7 @@ export function start_engine() {
   } catch (error) {
     setTimeout(() => break_down("NOVRA's worker could not start in this browser.", error.message));
     const refused = () => ready.then(() => { throw broken; });
-    return { ready, send: refused, fresh_session: refused, log };
+    return { ready, send: refused, fresh_session: refused, explain: refused, log };
   }
 
   worker.onmessage = (event) => {
@@ -99,7 +100,7 @@ export function start_engine() {
         resolve: (answer) => {
           const reply = bytes_text(answer.bytes);
           if (entry) Object.assign(entry, { reply, ms: answer.ms, round_ms: performance.now() - posted });
-          resolve({ reply, ms: answer.ms });
+          resolve({ reply, ms: answer.ms, json: answer.json });
         },
       });
       worker.postMessage({ id, ...message });
@@ -117,5 +118,10 @@ export function start_engine() {
     return request({ fresh: true }, null);
   };
 
-  return { ready, send, fresh_session, log };
+  // The explanation of the current session's latest move, parsed, or null before its first
+  // move. It sends the session no line, so it stays out of the log.
+  const explain = () => request({ explain: true }, null)
+    .then((answer) => (answer.json ? JSON.parse(answer.json) : null));
+
+  return { ready, send, fresh_session, explain, log };
 }

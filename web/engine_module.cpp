@@ -2,13 +2,16 @@
 // conversation with a manager, fed raw protocol text. Lines are cut exactly as the native loop
 // cuts standard input, so any text gets the replies the native engine gives to the same bytes,
 // and the replies go back as bytes, so that a line cut inside a UTF-8 character stays the
-// native reply instead of being decoded into something else.
+// native reply instead of being decoded into something else. Every move the session plays is
+// explained as `pbrain-novra explain --json` explains it; the page asks for the latest once
+// it has shown the reply, and asking sends no line and changes no reply.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <sstream>
 #include <string>
 
+#include "explain/explanation_json.h"
 #include "protocol/command.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
@@ -21,7 +24,7 @@ class engine_session {
 public:
     // A fresh session owns a fresh engine, its random sequence at its first draw, as a freshly
     // started native engine has it: the page's games and replays then get the native replies.
-    engine_session() = default;
+    engine_session() { conversation_.explain_moves(); }
 
     // Takes the complete lines of `text` (the rest waits for its newline) and returns every
     // reply line they produced, each with its newline, as a Uint8Array of the reply's bytes.
@@ -41,6 +44,13 @@ public:
     }
 
     bool ended() const { return conversation_.ended(); }
+
+    // The explanation of the session's latest move, the JSON line of `pbrain-novra explain
+    // --json` without its newline; empty before the session's first move.
+    std::string explain_json() const {
+        if (conversation_.explained_moves() == 0) return "";
+        return explanation_json(conversation_.latest_explanation());
+    }
 
 private:
     // Appends text to what was pending and keeps what follows the last newline for later.
@@ -71,5 +81,6 @@ EMSCRIPTEN_BINDINGS(novra_engine) {
     emscripten::class_<novra::engine_session>("engine_session")
         .constructor<>()
         .function("take_text", &novra::engine_session::take_text)
-        .function("ended", &novra::engine_session::ended);
+        .function("ended", &novra::engine_session::ended)
+        .function("explain_json", &novra::engine_session::explain_json);
 }

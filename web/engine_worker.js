@@ -24,17 +24,21 @@ create_novra_engine({ print: () => {}, printErr: () => {} })
   })
   .catch(fail);
 
-// In: { id, text } for the current session, or { id, fresh: true } for a new one.
+// In: { id, text } for the current session, { id, fresh: true } for a new one, or
+// { id, explain: true } for the explanation of the current session's latest move.
 // Out: { kind: 'reply', id, bytes, ms }: the reply's bytes as the native engine writes them and
-// the engine's own time.
+// the engine's own time; an explanation comes with no bytes and its JSON line as `json` ('' before
+// the session's first move).
 self.onmessage = (event) => {
-  const { id, text, fresh } = event.data;
+  const { id, text, fresh, explain } = event.data;
   if (!engine) return self.postMessage({ kind: 'failed', id, error: 'the engine is not loaded' });
   try {
     const started = performance.now();
     if (fresh) fresh_session();
-    const bytes = fresh ? new Uint8Array(0) : current.take_text(text);
-    self.postMessage({ kind: 'reply', id, bytes, ms: performance.now() - started }, [bytes.buffer]);
+    const json = explain ? current.explain_json() : undefined;
+    const bytes = fresh || explain ? new Uint8Array(0) : current.take_text(text);
+    self.postMessage({ kind: 'reply', id, bytes, json, ms: performance.now() - started },
+                     [bytes.buffer]);
   } catch (error) {
     engine = null;  // a module that threw is in an unknown state: nothing more goes to it
     fail(error);

@@ -11,6 +11,13 @@ using namespace Tarvane;
 
 namespace {
 
+// The row of an immediate search's bit.
+int row_of(immediate_rows bit) {
+    int row = 0;
+    while ((bit >>= 1) != 0) ++row;
+    return row;
+}
+
 void count_rows(position_entries& entries, immediate_rows rows, int by) {
     for (; rows != 0; rows &= rows - 1) {
         const int r = __builtin_ctz(rows);
@@ -165,10 +172,13 @@ bool follow_position(const cell_grid& board, int width, int height, char own, ch
     return by_stones;
 }
 
-square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries) {
+square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries,
+                                    int* search) {
     square_list found;
+    if (search != nullptr) *search = -1;
     if (entries.rows_found == 0) return found;
     const immediate_rows row = entries.rows_found & -entries.rows_found;
+    if (search != nullptr) *search = row_of(row);
     // The four axes of a square side by side, tested at once.
     static_assert(axis_count * sizeof(immediate_rows) == sizeof(std::uint64_t));
     const std::uint64_t on_any_axis = row * 0x0001000100010001ULL;

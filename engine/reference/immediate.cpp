@@ -4,12 +4,17 @@
 
 namespace novra {
 
-square_list immediate_squares(const cell_grid& board, int width, int height, char own, char opp) {
+square_list immediate_squares(const cell_grid& board, int width, int height, char own, char opp,
+                              int* search) {
     std::vector<int> both_sides;
-    for (const pattern_spec& search : immediate_specs(own, opp)) {
-        square_list found = find_pattern_moves(board, width, height, search, both_sides);
-        if (!found.empty()) return found;
+    const auto searches = immediate_specs(own, opp);
+    for (int row = 0; row < immediate_spec_count; ++row) {
+        square_list found = find_pattern_moves(board, width, height, searches[row], both_sides);
+        if (found.empty()) continue;
+        if (search != nullptr) *search = row;
+        return found;
     }
+    if (search != nullptr) *search = -1;
     return {};
 }
 

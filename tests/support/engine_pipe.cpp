@@ -44,7 +44,8 @@ bool drain(int fd, std::string& into) {
 
 }  // namespace
 
-engine_process::engine_process(const std::string& path, engine_input input) {
+engine_process::engine_process(const std::string& path, engine_input input,
+                               const std::vector<std::string>& args) {
     // An engine that stops reading early must not take the test program down with it.
     signal(SIGPIPE, SIG_IGN);
 
@@ -76,9 +77,11 @@ engine_process::engine_process(const std::string& path, engine_input input) {
     }
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<char> program(path.begin(), path.end());
-    program.push_back('\0');
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> words{path};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // The engine starts with SIGPIPE as a manager leaves it, not ignored as here.
@@ -88,7 +91,8 @@ engine_process::engine_process(const std::string& path, engine_input input) {
     posix_spawnattr_setsigdefault(&attributes, &default_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
-    const int spawned = posix_spawn(&pid_, path.c_str(), &actions, &attributes, argv, environ);
+    const int spawned =
+        posix_spawn(&pid_, path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
@@ -207,8 +211,8 @@ engine_result engine_process::finish(std::chrono::milliseconds timeout) {
 }
 
 engine_result run_engine(const std::string& path, const std::string& input,
-                         std::chrono::milliseconds timeout) {
-    engine_process engine(path);
+                         std::chrono::milliseconds timeout, const std::vector<std::string>& args) {
+    engine_process engine(path, {}, args);
     const auto deadline = clock::now() + timeout;
     // A refused write (the engine stopped reading) shows in what finish collects.
     engine.send(input, timeout);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace novra_test {
 
@@ -36,7 +37,9 @@ struct engine_input {
 // process group of its own, so that an interrupt from the terminal reaches the driver alone.
 class engine_process {
 public:
-    explicit engine_process(const std::string& path, engine_input input = {});
+    // `args` follow the program's name on its command line.
+    explicit engine_process(const std::string& path, engine_input input = {},
+                            const std::vector<std::string>& args = {});
     ~engine_process();
     engine_process(const engine_process&) = delete;
     engine_process& operator=(const engine_process&) = delete;
@@ -76,6 +79,7 @@ private:
 
 // The whole input at once, the input closed, the engine waited for.
 engine_result run_engine(const std::string& path, const std::string& input,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                         const std::vector<std::string>& args = {});
 
 }  // namespace novra_test

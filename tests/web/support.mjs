@@ -160,3 +160,13 @@ export async function native_replies_agree(page) {
 
 export const stone_keys = async (page) =>
   (await page_stones(page)).map((s) => `${s.side}:${s.x},${s.y}`).sort();
+
+// The native engine's explanations of the moves of one of the page's engine sessions (the
+// log's `game`, the last by default), from `pbrain-novra explain --json` given the very lines
+// the page sent: one parsed object per move, in order.
+export function explain_on_native(log, game = log[log.length - 1].game) {
+  const sent = log.filter((entry) => entry.game === game).map((entry) => entry.sent).join('');
+  const out = execFileSync(native_engine, ['explain', '--json'],
+                           { input: Buffer.from(sent, 'latin1'), encoding: 'utf8' });
+  return out.split('\n').filter(Boolean).map((line) => JSON.parse(line));
+}

@@ -28,6 +28,7 @@ const page = {
   // What #moves shows: each item's move, how many of the first are hidden, the current item.
   list: { shown: [], first_shown: 0, all: false, current: null, scroll_pending: false },
   address_timer: 0,
+  offline_asked: false,  // the service worker is registered (once the first game is ready)
 };
 engine.ready.then(() => { page.engine_loaded = true; }, () => {});
 
@@ -49,6 +50,7 @@ function set_state(next, status) {
   // How long the page took to be ready for the first move, for the speed figures.
   if (next === 'player-to-move' && window.novraReadyMs === undefined)
     window.novraReadyMs = performance.now();
+  if (next !== 'engine-thinking') keep_offline_copy();
   board_el.dataset.state = next;
   $('status').textContent = status;
   update_controls();
@@ -574,7 +576,12 @@ function show_about(about) {
       `${name}${fields.version ? ` ${fields.version}` : ''}${fields.author ? ` by ${fields.author}` : ''}`;
 }
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:')
-  navigator.serviceWorker.register('./service_worker.js').catch(() => {});
+// The offline copy is made once the first game is ready: the service worker's install fetches
+// the whole site, which would otherwise compete with the engine's own loading.
+function keep_offline_copy() {
+  if (page.offline_asked || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  page.offline_asked = true;
+  setTimeout(() => navigator.serviceWorker.register('./service_worker.js').catch(() => {}));
+}
 
 if (location.protocol !== 'file:') open_page();

@@ -164,6 +164,59 @@ for (const media of [{ colorScheme: 'light' }, { colorScheme: 'dark' }, { forced
   });
 }
 
+// Browser zoom on an open page (a larger device pixel ratio, a smaller viewport in CSS px):
+// the squares keep their size in CSS px, so on screen they grow.
+test('browser zoom makes the board bigger on screen', async () => {
+  const page = await open('width=15&height=15&first=engine', { viewport: { width: 1280, height: 800 } });
+  const on_screen = () => page.$eval('#board [data-x="7"][data-y="7"]',
+                                     (s) => s.getBoundingClientRect().width * devicePixelRatio);
+  const before = await on_screen();
+  const cdp = await page.context().newCDPSession(page);
+  for (const zoom of [1.5, 2]) {
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   { width: Math.round(1280 / zoom), height: Math.round(800 / zoom), deviceScaleFactor: zoom, mobile: false });
+    await page.waitForFunction((z) => devicePixelRatio === z, zoom);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
+    const after = await on_screen();
+    assert.ok(after >= before * zoom * 0.95, `at ${zoom * 100}% a square is ${after} px on screen, at 100% ${before} px`);
+  }
+  await page.close();
+});
+
+// The focus outline of the board and the cursor's ring are never cut off: the board's outline
+// lies inside the page, and the cursor, moved to the far corners of a board that scrolls, stays
+// inside the board's visible part and clear of the coordinates along its edges.
+test('the focus outline and the cursor are never clipped', async () => {
+  const page = await open('width=100&height=100&first=player', { viewport: { width: 1000, height: 700 } });
+  await page.focus('#new-game');
+  while (!(await page.evaluate(() => document.activeElement?.id === 'board'))) await page.keyboard.press('Shift+Tab');
+  const outline = await page.$eval('#board', (b) => {
+    const style = getComputedStyle(b);
+    const grow = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+    const r = b.getBoundingClientRect();
+    return { style: style.outlineStyle, left: r.left - grow, top: r.top + scrollY - grow, right: r.right + grow,
+             bottom: r.bottom + grow, width: document.documentElement.clientWidth };
+  });
+  assert.notEqual(outline.style, 'none', 'the focused board shows an outline');
+  assert.ok(outline.left >= 0 && outline.top >= 0 && outline.right <= outline.width, JSON.stringify(outline));
+  const cursor_box = () => page.$eval('#board', (b) => {
+    const square = b.querySelector('.cursor').getBoundingClientRect();
+    const inner = b.getBoundingClientRect();
+    const cols = b.querySelector('.cols').getBoundingClientRect();
+    const rows = b.querySelector('.rows').getBoundingClientRect();
+    return { ok: square.top >= cols.bottom - 0.5 && square.left >= rows.right - 0.5 &&
+                 square.bottom <= inner.top + b.clientTop + b.clientHeight + 0.5 &&
+                 square.right <= inner.left + b.clientLeft + b.clientWidth + 0.5,
+             square: square.toJSON(), cols: cols.bottom, rows: rows.right };
+  });
+  for (const [key, steps] of [['ArrowRight', 60], ['ArrowDown', 60], ['ArrowLeft', 110], ['ArrowUp', 110]]) {
+    for (let i = 0; i < steps; ++i) await page.keyboard.press(key);
+    const box = await cursor_box();
+    assert.ok(box.ok, `after ${key}: ${JSON.stringify(box)}`);
+  }
+  await page.close();
+});
+
 test('Enter in the new game dialog starts the game', async () => {
   const page = await open('width=15&height=15');
   await page.click('#new-game');

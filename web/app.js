@@ -26,6 +26,10 @@ const page = {
   failed: false,
   engine_loaded: false,
   why: null,          // NOVRA's explanation of its last move, and the number of moves it follows
+  // What #moves shows: each item's move, how many of the first are hidden, the current item.
+  list: { shown: [], first_shown: 0, all: false, current: null, scroll_pending: false },
+  address_timer: 0,
+  offline_asked: false,  // the service worker is registered (once the first game is ready)
 };
 engine.ready.then(() => { page.engine_loaded = true; }, () => {});
 
@@ -47,6 +51,7 @@ function set_state(next, status) {
   // How long the page took to be ready for the first move, for the speed figures.
   if (next === 'player-to-move' && window.novraReadyMs === undefined)
     window.novraReadyMs = performance.now();
+  if (next !== 'engine-thinking') keep_offline_copy();
   board_el.dataset.state = next;
   $('status').textContent = status;
   update_controls();
@@ -92,36 +97,78 @@ function shown_game() {
   return page.review_at === null ? page.game : game_upto(page.game, page.review_at);
 }
 
+// The move list changes at its end only, so only the items that changed are touched: on a
+// long game the list holds a thousand items, and rewriting or even reading them all costs more
+// than the move itself. Beyond the last `list_tail` moves or so, the earlier items are hidden until asked for
+// (or reviewed), since a browser lays out and paints every shown item of a list that changes.
+const list_tail = 100;
+
+const same_item = (shown, m) =>
+  shown.x === m.x && shown.y === m.y && shown.side === m.side && shown.colour === colour_name(m.side);
+
 function draw_moves_list() {
-  const list = $('moves');
+  const list_el = $('moves');
+  const list = page.list;
   const moves = page.game.moves;
-  const items = list.children;
-  while (items.length > moves.length) items[items.length - 1].remove();
-  for (let i = 0; i < moves.length; ++i) {
+  const items = list_el.children;
+  let same = 0;
+  while (same < list.shown.length && same < moves.length && same_item(list.shown[same], moves[same])) ++same;
+  for (let i = list.shown.length - 1; i >= same; --i) items[i].remove();
+  list.shown.length = same;
+  list.first_shown = Math.min(list.first_shown, same);  // new items come shown
+  const added = document.createDocumentFragment();
+  for (let i = same; i < moves.length; ++i) {
     const m = moves[i];
-    const text = `${m.x},${m.y}`;
-    let item = items[i];
-    if (!item) {
-      item = document.createElement('li');
-      list.append(item);
-    }
-    const colour = colour_name(m.side);
-    if (item.textContent !== text || item.className !== m.side || item.dataset.colour !== colour) {
-      item.textContent = text;
-      item.className = m.side;
-      item.dataset.colour = colour;
-    }
+    const item = document.createElement('li');
+    item.textContent = `${m.x},${m.y}`;
+    item.className = m.side;
+    item.dataset.colour = colour_name(m.side);
+    list.shown.push({ x: m.x, y: m.y, side: m.side, colour: item.dataset.colour });
+    added.append(item);
   }
+  list_el.append(added);
   const at = page.review_at ?? moves.length;
-  list.querySelector('[aria-current]')?.removeAttribute('aria-current');
-  const current = items[at - 1];
-  if (current) {
-    current.setAttribute('aria-current', 'step');
-    // Scrolls the list only, never the page: the board stays where the player looks.
-    const top = current.offsetTop, bottom = top + current.offsetHeight;
-    if (top < list.scrollTop) list.scrollTop = top;
-    else if (bottom > list.scrollTop + list.clientHeight) list.scrollTop = bottom - list.clientHeight;
+  if (at < moves.length - list_tail) list.all = true;
+  show_list_tail();
+  const current = items[at - 1] ?? null;
+  if (list.current !== current) {
+    list.current?.removeAttribute('aria-current');
+    current?.setAttribute('aria-current', 'step');
+    list.current = current;
   }
+  if (current && !list.scroll_pending) {
+    list.scroll_pending = true;
+    requestAnimationFrame(() => scroll_list_to_current(list_el));
+  }
+}
+
+// Runs once the frame's layout is done, so that drawing a move never forces a layout of its
+// own. Scrolls the list only, never the page: the board stays where the player looks.
+function scroll_list_to_current(list_el) {
+  page.list.scroll_pending = false;
+  const current = page.list.current;
+  if (!current?.isConnected) return;
+  const top = current.offsetTop, bottom = top + current.offsetHeight;
+  if (top < list_el.scrollTop) list_el.scrollTop = top;
+  else if (bottom > list_el.scrollTop + list_el.clientHeight) list_el.scrollTop = bottom - list_el.clientHeight;
+}
+
+// Hides the items before the last `list_tail` or so (unless the player asked for them all),
+// `list_tail` at a time: the shown items are numbered from the first of them, and every change
+// of that first item renumbers them all.
+function show_list_tail() {
+  const list = page.list;
+  const items = $('moves').children;
+  const first = list.all ? 0 : Math.floor(Math.max(0, items.length - list_tail) / list_tail) * list_tail;
+  const was = Math.min(list.first_shown, items.length);
+  if (first === was && (first === 0 || items[first].value === first + 1)) return;
+  for (let i = Math.min(was, first); i < Math.max(was, first); ++i) items[i].hidden = i < first;
+  items[was]?.removeAttribute('value');
+  if (first > 0) items[first].value = first + 1;
+  list.first_shown = first;
+  const more = $('moves-all');
+  more.hidden = first === 0;
+  if (first > 0) more.textContent = `Show the ${first} earlier moves`;
 }
 
 function draw_game() {
@@ -148,11 +195,21 @@ function result_text(game) {
   return game.over.winner === 'player' ? 'Five in a row: you win.' : 'Five in a row: NOVRA wins.';
 }
 
+// The address follows the game. While NOVRA thinks, it waits a moment for the reply, so that
+// a move and its reply cost one update of the address, not two (on 100 x 100 the address holds
+// a thousand moves).
+function keep_address(now) {
+  clearTimeout(page.address_timer);
+  const write = () => history.replaceState(null, '', `${location.pathname}${address_query(page.game)}`);
+  if (now) write();
+  else page.address_timer = setTimeout(write, 250);
+}
+
 // The state after the game's last move, the board drawn and the address kept up to date.
 function settle() {
   const game = page.game;
   draw_game();
-  history.replaceState(null, '', `${location.pathname}${address_query(game)}`);
+  keep_address(game.over || side_of(game, game.moves.length) === 'player');
   $('result').hidden = !game.over;
   if (game.over) {
     $('result-text').textContent = result_text(game);
@@ -313,6 +370,7 @@ async function take_game(game, { trusted, notice = '' }) {
   page.game = game;
   page.review_at = null;
   show_why(null);
+  page.list.all = false;
   build(view, game.width, game.height);
   describe_sides();
   draw_game();
@@ -453,7 +511,11 @@ document.addEventListener('keydown', (event) => {
 });
 $('moves').addEventListener('click', (event) => {
   const item = event.target.closest('li');
-  if (item) review([...$('moves').children].indexOf(item) + 1);
+  if (item) review(Array.prototype.indexOf.call($('moves').children, item) + 1);
+});
+$('moves-all').addEventListener('click', () => {
+  page.list.all = true;
+  show_list_tail();
 });
 
 $('undo').addEventListener('click', undo);
@@ -589,7 +651,12 @@ function show_about(about) {
       `${name}${fields.version ? ` ${fields.version}` : ''}${fields.author ? ` by ${fields.author}` : ''}`;
 }
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:')
-  navigator.serviceWorker.register('./service_worker.js').catch(() => {});
+// The offline copy is made once the first game is ready: the service worker's install fetches
+// the whole site, which would otherwise compete with the engine's own loading.
+function keep_offline_copy() {
+  if (page.offline_asked || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  page.offline_asked = true;
+  setTimeout(() => navigator.serviceWorker.register('./service_worker.js').catch(() => {}));
+}
 
 if (location.protocol !== 'file:') open_page();

@@ -22,7 +22,7 @@ export function make_view(board_el) {
     board_el, corner_el: part('corner'), cols_el: part('cols'), rows_el: part('rows'),
     squares_el: part('squares', 'rowgroup'),
     width: 0, height: 0, squares: [],
-    shown: new Map(),  // square index -> the stone attributes it shows
+    shown: [],         // the moves drawn, in order: { x, y, stone, colour, n }
     marked: [],        // squares with data-last or data-win
     heated: [],        // squares with data-heat, data-code or data-choice
     cursor: 0, zoom: 1, fitted_ratio: null, cell: 0,
@@ -44,7 +44,7 @@ export function build(view, width, height) {
   if (view.width === width && view.height === height) return;
   view.width = width;
   view.height = height;
-  view.shown.clear();
+  view.shown = [];
   view.marked = [];
   view.heated = [];
   view.squares = new Array(width * height);
@@ -149,24 +149,24 @@ export const cursor_xy = (view) =>
   ({ x: view.cursor % view.width, y: Math.floor(view.cursor / view.width) });
 
 // Shows the first `count` moves of `moves` (with `colour_of(side)`), the last one marked and
-// `win` (squares of a five, or null) marked; only squares whose look changes are touched.
+// `win` (squares of a five, or null) marked. Games change at their end, so only the moves after
+// the part already shown are compared and drawn: a move touches its own square and the marks.
 export function draw(view, moves, count, colour_of, win) {
-  const wanted = new Map();
-  for (let i = 0; i < count; ++i) {
-    const m = moves[i];
-    wanted.set(m.y * view.width + m.x, { stone: m.side, colour: colour_of(m.side), n: i + 1 });
-  }
-  for (const [index, was] of view.shown) {
-    const now = wanted.get(index);
-    if (now && now.stone === was.stone && now.n === was.n) continue;
-    const square = view.squares[index];
+  const shown = view.shown;
+  let same = 0;
+  while (same < shown.length && same < count && shown[same].x === moves[same].x &&
+         shown[same].y === moves[same].y && shown[same].stone === moves[same].side &&
+         shown[same].colour === colour_of(moves[same].side)) ++same;
+  for (let i = shown.length - 1; i >= same; --i) {
+    const square = square_at(view, shown[i].x, shown[i].y);
     for (const name of ['stone', 'colour', 'n']) delete square.dataset[name];
-    view.shown.delete(index);
   }
-  for (const [index, now] of wanted) {
-    if (view.shown.has(index)) continue;
-    Object.assign(view.squares[index].dataset, now);
-    view.shown.set(index, now);
+  shown.length = same;
+  for (let i = same; i < count; ++i) {
+    const m = moves[i];
+    const look = { stone: m.side, colour: colour_of(m.side), n: i + 1 };
+    Object.assign(square_at(view, m.x, m.y).dataset, look);
+    shown.push({ x: m.x, y: m.y, ...look });
   }
   for (const square of view.marked) {
     delete square.dataset.last;

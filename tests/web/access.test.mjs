@@ -94,6 +94,129 @@ test('forced colours keep the stones visible; the dark scheme is followed', asyn
   }
 });
 
+// Contrast of the board's marks, from the computed styles (axe checks text only): each stone,
+// the last-move mark, the winning line and the cursor against what it sits on, at least 3:1.
+const contrast_of = (a, b) => {
+  const luminance = ([r, g, b]) => [r, g, b].map((c) => {
+    const v = c / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+};
+
+// The colours the page draws the board's marks with, as [r, g, b].
+const board_colours = (page) => page.evaluate(() => {
+  const rgb = (text) => (text.match(/rgba?\([^)]*\)/g) ?? []).map((c) => c.match(/[\d.]+/g).slice(0, 3).map(Number));
+  const square = (x, y) => document.querySelector(`#board [data-x="${x}"][data-y="${y}"]`);
+  const stone = (x, y) => getComputedStyle(square(x, y), '::after');
+  const forced = matchMedia('(forced-colors: active)').matches;
+  const black = document.querySelector('#board [data-colour="black"]:not([data-last])');
+  const white = document.querySelector('#board [data-colour="white"]:not([data-last])');
+  const last = document.querySelector('#board [data-last]');
+  const last_after = getComputedStyle(last, '::after');
+  const win = document.querySelector('#board [data-win]:not(.cursor)');
+  const cursor = document.querySelector('#board .cursor');
+  return {
+    wood: rgb(getComputedStyle(document.querySelector('#board .squares')).backgroundColor)[0],
+    black: rgb(stone(black.dataset.x, black.dataset.y).backgroundColor)[0],
+    white_fill: rgb(stone(white.dataset.x, white.dataset.y).backgroundColor)[0],
+    white_rim: rgb(stone(white.dataset.x, white.dataset.y).borderTopColor)[0],
+    last_colour: last.dataset.colour,
+    // The mark is the gradient's first colour on the stone's own (its last), or in forced
+    // colours an outline around the stone.
+    last_mark: forced ? rgb(last_after.outlineColor)[0] : rgb(last_after.backgroundImage)[0],
+    last_under: forced ? null : rgb(last_after.backgroundImage).at(-1),
+    win: win ? rgb(getComputedStyle(win).boxShadow)[0] : null,
+    cursor: rgb(getComputedStyle(cursor).boxShadow)[0],
+    forced,
+  };
+});
+
+for (const media of [{ colorScheme: 'light' }, { colorScheme: 'dark' }, { forcedColors: 'active' }]) {
+  test(`stones, the last-move mark, the winning line and the cursor keep 3:1 (${JSON.stringify(media)})`, async () => {
+    const page = await open(four);
+    await page.emulateMedia(media);
+    const measured = [];
+    const check = (what, a, b) => {
+      const ratio = contrast_of(a, b);
+      measured.push(`${what} ${ratio.toFixed(2)}`);
+      assert.ok(ratio >= 3, `${what}: ${ratio.toFixed(2)}:1 (${a} on ${b})`);
+    };
+    // NOVRA's white stone is the last move; after the player's five, a black one is.
+    for (const act of [async () => {}, async () => {
+      await page.click('#board [data-x="7"][data-y="3"]');
+      await wait_for_state(page, ['over']);
+      await page.mouse.move(0, 0);
+    }]) {
+      await act();
+      const c = await board_colours(page);
+      check('black stone on the board', c.black, c.wood);
+      check('white stone\'s rim on the board', c.white_rim, c.wood);
+      check('white stone\'s rim around its fill', c.white_rim, c.white_fill);
+      if (c.forced) check(`last-move outline (${c.last_colour}) on the board`, c.last_mark, c.wood);
+      else check(`last-move mark on its ${c.last_colour} stone`, c.last_mark, c.last_under);
+      if (c.win) check('winning line on the board', c.win, c.wood);
+      check('cursor on the board', c.cursor, c.wood);
+    }
+    console.log(`contrast ${JSON.stringify(media)}: ${measured.join(', ')}`);
+    await page.close();
+  });
+}
+
+// Browser zoom on an open page (a larger device pixel ratio, a smaller viewport in CSS px):
+// the squares keep their size in CSS px, so on screen they grow.
+test('browser zoom makes the board bigger on screen', async () => {
+  const page = await open('width=15&height=15&first=engine', { viewport: { width: 1280, height: 800 } });
+  const on_screen = () => page.$eval('#board [data-x="7"][data-y="7"]',
+                                     (s) => s.getBoundingClientRect().width * devicePixelRatio);
+  const before = await on_screen();
+  const cdp = await page.context().newCDPSession(page);
+  for (const zoom of [1.5, 2]) {
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   { width: Math.round(1280 / zoom), height: Math.round(800 / zoom), deviceScaleFactor: zoom, mobile: false });
+    await page.waitForFunction((z) => devicePixelRatio === z, zoom);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
+    const after = await on_screen();
+    assert.ok(after >= before * zoom * 0.95, `at ${zoom * 100}% a square is ${after} px on screen, at 100% ${before} px`);
+  }
+  await page.close();
+});
+
+// The focus outline of the board and the cursor's ring are never cut off: the board's outline
+// lies inside the page, and the cursor, moved to the far corners of a board that scrolls, stays
+// inside the board's visible part and clear of the coordinates along its edges.
+test('the focus outline and the cursor are never clipped', async () => {
+  const page = await open('width=100&height=100&first=player', { viewport: { width: 1000, height: 700 } });
+  await page.focus('#new-game');
+  while (!(await page.evaluate(() => document.activeElement?.id === 'board'))) await page.keyboard.press('Shift+Tab');
+  const outline = await page.$eval('#board', (b) => {
+    const style = getComputedStyle(b);
+    const grow = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+    const r = b.getBoundingClientRect();
+    return { style: style.outlineStyle, left: r.left - grow, top: r.top + scrollY - grow, right: r.right + grow,
+             bottom: r.bottom + grow, width: document.documentElement.clientWidth };
+  });
+  assert.notEqual(outline.style, 'none', 'the focused board shows an outline');
+  assert.ok(outline.left >= 0 && outline.top >= 0 && outline.right <= outline.width, JSON.stringify(outline));
+  const cursor_box = () => page.$eval('#board', (b) => {
+    const square = b.querySelector('.cursor').getBoundingClientRect();
+    const inner = b.getBoundingClientRect();
+    const cols = b.querySelector('.cols').getBoundingClientRect();
+    const rows = b.querySelector('.rows').getBoundingClientRect();
+    return { ok: square.top >= cols.bottom - 0.5 && square.left >= rows.right - 0.5 &&
+                 square.bottom <= inner.top + b.clientTop + b.clientHeight + 0.5 &&
+                 square.right <= inner.left + b.clientLeft + b.clientWidth + 0.5,
+             square: square.toJSON(), cols: cols.bottom, rows: rows.right };
+  });
+  for (const [key, steps] of [['ArrowRight', 60], ['ArrowDown', 60], ['ArrowLeft', 110], ['ArrowUp', 110]]) {
+    for (let i = 0; i < steps; ++i) await page.keyboard.press(key);
+    const box = await cursor_box();
+    assert.ok(box.ok, `after ${key}: ${JSON.stringify(box)}`);
+  }
+  await page.close();
+});
+
 test('Enter in the new game dialog starts the game', async () => {
   const page = await open('width=15&height=15');
   await page.click('#new-game');

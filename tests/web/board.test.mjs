@@ -4,8 +4,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve_site, launch_chromium, replay_on_native, start_player, page_stones,
-         wait_for_state, play_game, artifacts } from './support.mjs';
+import { serve_site, launch_chromium, start_player, page_stones, wait_for_state, play_game,
+         open_page, native_replies_agree, artifacts } from './support.mjs';
 
 let served, browser;
 
@@ -19,20 +19,11 @@ after(async () => {
   served?.server.close();
 });
 
-// A fresh page on a game from the address; fails on any page error or failure notice.
-async function open_game(query) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  page.errors = errors;
-  await page.goto(`${served.origin}/index.html?${query}`);
-  await wait_for_state(page, ['player-to-move', 'over']);
-  return page;
-}
+// A fresh page on a game from the address (page errors kept in `page.errors`).
+const open_game = (query) => open_page(browser, served.origin, query);
 
 async function assert_native_replies(page) {
-  const log = await page.evaluate(() => window.novraLog);
-  const { exchanges, stderr, rest } = await replay_on_native(log);
+  const { exchanges, stderr, rest } = await native_replies_agree(page);
   for (const e of exchanges) assert.equal(e.page, e.native, `reply to ${JSON.stringify(e.sent)}`);
   assert.equal(stderr, '');
   assert.equal(rest, '', 'the native engine said more than the page heard');

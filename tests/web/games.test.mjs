@@ -200,6 +200,42 @@ test('review steps through the game by keys and the move list; playing on is a c
   await page.close();
 });
 
+// A long game's list shows its last moves, numbered as they are, the rest a click away; a
+// review of an early move shows them all.
+test('a long game lists every move; the early ones are shown on request or in review', async () => {
+  const moves = Array.from({ length: 250 }, (_, i) => `${(i * 7) % 100},${Math.floor(i / 4)}`);
+  const page = await open(`width=100&height=100&first=player&moves=${moves.join(',')}&setup=250`);
+  await page.click('#board [data-x="99"][data-y="99"]');
+  await wait_for_state(page, ['player-to-move']);
+  const list = () => page.$eval('#moves', (ol) => {
+    const items = [...ol.children];
+    const first = items.findIndex((li) => !li.hidden);
+    return { count: items.length, hidden: items.filter((li) => li.hidden).length, first,
+             number: items[first].value, texts: items.map((li) => li.textContent),
+             more: document.getElementById('moves-all').hidden ? null : document.getElementById('moves-all').textContent };
+  });
+  const long = await list();
+  assert.equal(long.count, 252);
+  assert.deepEqual(long.texts.slice(0, 3), moves.slice(0, 3));
+  assert.equal(long.texts[250], '99,99');
+  assert.deepEqual([long.hidden, long.first, long.number, long.more], [100, 100, 101, 'Show the 100 earlier moves']);
+  await page.click('#moves-all');
+  assert.deepEqual([(await list()).hidden, (await list()).more], [0, null]);
+
+  await page.reload();
+  await wait_for_state(page, ['player-to-move']);
+  assert.equal((await list()).hidden, 100);
+  await page.focus('#undo');
+  await page.keyboard.press('Home');
+  assert.equal((await list()).hidden, 0, 'reviewing an early move shows it');
+  await page.keyboard.press('End');
+  await page.click('#undo');
+  await wait_for_state(page, ['player-to-move']);
+  assert.equal((await list()).count, 250);
+  await assert_fine(page);
+  await page.close();
+});
+
 test('offline: with the network gone after the first load, a reload plays a game', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();

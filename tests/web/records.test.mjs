@@ -28,6 +28,8 @@ test('an address, a record and a .psq give back the game written into them', () 
   assert.deepEqual(read_record(psq), { width: 20, height: 12, first: 'engine', moves: moves_of(game), setup: 0 });
   const trailer = `${psq}-1\r\npbrain-one.exe\r\npbrain-two.exe\r\n`;
   assert.deepEqual(read_record(trailer).moves, moves_of(game), 'what follows the moves is not read');
+  const long_header = trailer.replace('Piskvorky 20x12', 'Piskvorky 20x12, 11:11, 0');
+  assert.deepEqual(read_record(long_header).moves, moves_of(game), 'a header with more after the size');
   assert.deepEqual(read_address('?width=9').notices, []);
   assert.deepEqual([read_address('?height=9').width, read_address('').width], [9, 15]);
 });

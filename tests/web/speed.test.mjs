@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serve_site, launch_chromium, replay_on_native, start_native, start_player,
-         wait_for_state, play_game } from './support.mjs';
+         wait_for_state, play_game, page_stones } from './support.mjs';
 
 let served, browser;
 before(async () => { served = await serve_site(); browser = await launch_chromium(); });
@@ -146,68 +146,125 @@ test('100 x 100: the page stays responsive while NOVRA thinks, and how long it t
   await page.close();
 });
 
-// Click-to-reply-on-screen and main-thread work for each move: the time from the pointer going
-// down to the frame that shows NOVRA's stone, and how much the main thread worked meanwhile
-// (Chrome's own TaskDuration).
-async function measure_moves(page, choose, count) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const task_time = async () => (await cdp.send('Performance.getMetrics')).metrics
-      .find((m) => m.name === 'TaskDuration').value * 1000;
-  await page.evaluate(() => {
+// Click-to-reply-on-screen and the main thread's work for each move, from a trace of the
+// renderer: from the pointer going down to the frame that shows NOVRA's reply (a rAF and a task
+// after the board's state turns back), the tasks the main thread ran, their total and the
+// longest. Clicks go straight to the square's coordinates, so that no query of the test's own
+// runs on the page's main thread meanwhile.
+const trace_categories = ['toplevel', 'blink.user_timing', 'devtools.timeline'];
+
+function install_move_probe(page) {
+  return page.evaluate(() => {
     const board = document.getElementById('board');
-    window.move_times = [];
-    board.addEventListener('pointerdown', (event) => { window.pressed = event.timeStamp; }, true);
-    new MutationObserver((changes) => {
-      if (!changes.some((c) => c.target.dataset?.stone === 'engine' && c.oldValue === null)) return;
-      const pressed = window.pressed;
-      requestAnimationFrame(() => setTimeout(() => window.move_times.push(performance.now() - pressed)));
-    }).observe(board, { subtree: true, attributes: true, attributeFilter: ['data-stone'], attributeOldValue: true });
+    const probe = window.move_probe = { times: [], pressed: null, shown: null };
+    board.addEventListener('pointerdown', (event) => {
+      probe.pressed = event.timeStamp;
+      performance.mark('novra-press');
+    }, true);
+    new MutationObserver(() => {
+      if (probe.pressed === null || !['player-to-move', 'over'].includes(board.dataset.state)) return;
+      const pressed = probe.pressed;
+      probe.pressed = null;
+      requestAnimationFrame(() => setTimeout(() => {
+        performance.mark('novra-shown');
+        probe.times.push(performance.now() - pressed);
+        probe.shown?.();
+      }));
+    }).observe(board, { attributes: true, attributeFilter: ['data-state'] });
   });
-  const work = [];
+}
+
+// Per move (each press mark to the next shown mark): the total and the longest of the
+// top-level tasks on the thread that set the marks.
+function main_thread_work(trace) {
+  const events = JSON.parse(trace).traceEvents;
+  const marks = events.filter((e) => e.name === 'novra-press' || e.name === 'novra-shown')
+      .sort((a, b) => a.ts - b.ts);
+  if (marks.length === 0) return [];
+  const { pid, tid } = marks[0];
+  const tasks = events.filter((e) => e.pid === pid && e.tid === tid && e.ph === 'X' &&
+      (e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask')).sort((a, b) => a.ts - b.ts);
+  const top = [];
+  for (const task of tasks) {
+    const last = top[top.length - 1];
+    if (!last || task.ts >= last.ts + last.dur) top.push(task);
+  }
+  const moves = [];
+  let pressed = null;
+  for (const mark of marks) {
+    if (mark.name === 'novra-press') { pressed = mark.ts; continue; }
+    if (pressed === null) continue;
+    const inside = top.filter((t) => t.ts + t.dur >= pressed && t.ts <= mark.ts).map((t) => t.dur / 1000);
+    moves.push({ total: inside.reduce((a, b) => a + b, 0), longest: Math.max(0, ...inside) });
+    pressed = null;
+  }
+  return moves;
+}
+
+async function measure_moves(page, choose, count) {
+  await install_move_probe(page);
+  const settle = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 20))));
+  await page.context().browser().startTracing(page, { categories: trace_categories });
   for (let i = 0; i < count && await page.$eval('#board', (b) => b.dataset.state) === 'player-to-move'; ++i) {
     const { x, y } = await choose();
-    const before = await task_time();
-    const count = await page.evaluate(() => window.move_times.length);
-    await page.click(`#board [data-x="${x}"][data-y="${y}"]`);
-    await page.waitForFunction((n) => window.move_times.length > n ||
-        document.getElementById('board').dataset.state === 'over', count, { timeout: 60000 });
+    const square = `#board [data-x="${x}"][data-y="${y}"]`;
+    await page.$eval(square, (s) => s.scrollIntoView({ block: 'center', inline: 'center' }));
+    const box = await page.$eval(square, (s) => s.getBoundingClientRect().toJSON());
+    await settle();
+    const shown = page.evaluate(() => new Promise((done) => { window.move_probe.shown = done; }));
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await shown;
     await wait_for_state(page, ['player-to-move', 'over']);
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
-    work.push(await task_time() - before);
+    await settle();
   }
-  const reply = await page.evaluate(() => window.move_times);
-  await cdp.detach();
+  const work = main_thread_work((await page.context().browser().stopTracing()).toString());
+  const reply = await page.evaluate(() => window.move_probe.times);
   return { reply, work };
 }
 
 // The player's move from a native engine asked in the player's place.
-const player_choice = (page, player) => async () => player.choose(await page.$$eval('#board [data-stone]',
-    (squares) => squares.map((s) => ({ x: Number(s.dataset.x), y: Number(s.dataset.y), side: s.dataset.stone }))));
+const player_choice = (page, player) => async () => player.choose(await page_stones(page));
+// The square NOVRA would take next: a player that only blocks, so that a crowded game lasts.
+const blocking_choice = (page, player) => async () => player.choose((await page_stones(page))
+    .map((s) => ({ ...s, side: s.side === 'player' ? 'engine' : 'player' })));
 
 test('100 x 100 with 1,500 stones: a move costs at most a frame of main-thread work, the reply shows at once', async () => {
   const lines = crowded_lines(1500, 0, 100);
   const moves = lines.map((l) => l.split(',').slice(0, 2).join(','));
   // The generator alternates sides starting with 1 (the first mover): the player moves first.
   const query = `width=100&height=100&first=player&moves=${moves.join(',')}&setup=${moves.length}`;
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  const started = performance.now();
-  await page.goto(`${served.origin}/index.html?${query}`);
-  await wait_for_state(page, ['player-to-move']);
-  const ready = performance.now() - started;
-  // The first move sends the whole position as a BOARD list; the others are TURNs.
-  const player = start_player(100, 100);
-  const { reply, work } = await measure_moves(page, player_choice(page, player), 12);
-  await player.close();
-  const stones = await page.$$eval('#board [data-stone]', (s) => s.length);
-  const log = await page.evaluate(() => window.novraLog);
-  const turns = log.filter((e) => e.sent.startsWith('TURN'));
-  console.log(`100x100 with ${moves.length} stones (${stones} at the end): page ready ${ms(ready)}; ` +
-              `click to reply on screen median ${ms(median(reply.slice(1)))}, max ${ms(Math.max(...reply.slice(1)))} ` +
-              `(first move, a BOARD list of the whole position: ${ms(reply[0])}); main-thread work per move ` +
-              `median ${ms(median(work.slice(1)))}, max ${ms(Math.max(...work.slice(1)))}; NOVRA's own time median ` +
-              `${ms(median(turns.map((e) => e.ms)))}, round trip median ${ms(median(turns.map((e) => e.round_ms)))}`);
-  assert.ok(Math.max(...work.slice(1)) < 250, 'a move never freezes the page');
-  assert.ok(Math.max(...reply.slice(1)) < 1000);
-  await page.close();
+  // A crowded game ends within a few moves, so it is played three times, by two players. The
+  // first move of each sends the whole position as a BOARD list and is told apart; the others
+  // are TURNs.
+  const ready = [], first = [], reply = [], total = [], longest = [], turns = [];
+  let stones = 0;
+  for (const choice of [blocking_choice, player_choice, blocking_choice]) {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    const started = performance.now();
+    await page.goto(`${served.origin}/index.html?${query}`);
+    await wait_for_state(page, ['player-to-move']);
+    ready.push(performance.now() - started);
+    const player = start_player(100, 100);
+    const measured = await measure_moves(page, choice(page, player), 12);
+    await player.close();
+    first.push(measured.reply[0]);
+    reply.push(...measured.reply.slice(1));
+    total.push(...measured.work.slice(1).map((w) => w.total));
+    longest.push(...measured.work.slice(1).map((w) => w.longest));
+    stones = Math.max(stones, await page.$$eval('#board [data-stone]', (s) => s.length));
+    turns.push(...(await page.evaluate(() => window.novraLog)).filter((e) => e.sent.startsWith('TURN')));
+    await page.close();
+  }
+  console.log(`100x100 with ${moves.length} stones (up to ${stones} at the end, ${reply.length} moves measured): ` +
+              `page ready median ${ms(median(ready))}; click to reply on screen median ${ms(median(reply))}, ` +
+              `max ${ms(Math.max(...reply))} (first move, a BOARD list of the whole position: median ` +
+              `${ms(median(first))}); main thread per move: longest task median ${ms(median(longest))}, ` +
+              `max ${ms(Math.max(...longest))}; all its tasks median ${ms(median(total))}, max ` +
+              `${ms(Math.max(...total))}; NOVRA's own time median ${ms(median(turns.map((e) => e.ms)))}, ` +
+              `round trip median ${ms(median(turns.map((e) => e.round_ms)))}`);
+  assert.ok(reply.length >= 4 && longest.length === reply.length, `${reply.length} moves measured`);
+  // Generous bounds, so that a loaded machine passes: a frame is 16 ms, a reply wanted in 50.
+  assert.ok(Math.max(...longest) < 100, 'no task of a move holds the page for long');
+  assert.ok(Math.max(...total) < 250, 'a move never freezes the page');
+  assert.ok(Math.max(...reply) < 1000);
 });

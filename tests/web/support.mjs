@@ -155,7 +155,7 @@ export async function native_replies_agree(page) {
   const log = await page.evaluate(() => window.novraLog);
   const { exchanges, stderr, rest } = await replay_on_native(log);
   const differing = exchanges.filter((e) => e.page !== e.native);
-  return { ok: differing.length === 0 && stderr === '' && rest === '', differing, exchanges };
+  return { ok: differing.length === 0 && stderr === '' && rest === '', differing, exchanges, stderr, rest };
 }
 
 export const stone_keys = async (page) =>

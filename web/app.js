@@ -324,6 +324,9 @@ async function ask_engine(text) {
   place(page.game, move.x, move.y, 'engine');
   referee(page.game);
   follow_line();
+  // A reply off screen on a big board is scrolled to the middle of the view (nothing moves
+  // when it shows), after the frame that draws it, so that the check forces no layout of its own.
+  requestAnimationFrame(() => show_off_screen(square_at(view, move.x, move.y)));
   announce_engine_move(move);
   settle();
   ask_why(mine);
@@ -465,6 +468,15 @@ function play_from_here() {
 }
 
 // --- keys, clicks and buttons -----------------------------------------------------------------
+
+function show_off_screen(square) {
+  if (!square) return;
+  const r = square.getBoundingClientRect();
+  const box = board_el.getBoundingClientRect();
+  const inside = r.left >= Math.max(box.left, 0) && r.right <= Math.min(box.right, innerWidth) &&
+                 r.top >= Math.max(box.top, 0) && r.bottom <= Math.min(box.bottom, innerHeight);
+  if (!inside) square.scrollIntoView({ block: 'center', inline: 'center' });
+}
 
 function reveal_last() {
   const last = page.game?.moves[page.game.moves.length - 1];

@@ -228,6 +228,32 @@ test('Enter in the new game dialog starts the game', async () => {
   await page.close();
 });
 
+// On a board bigger than the screen NOVRA's reply is scrolled into view: its opening stone in the
+// centre of 100 x 100 on a desktop, then a reply to a move at the far corner on a phone.
+test('NOVRA\'s move off screen on a big board is scrolled into view', async () => {
+  const cases = [
+    { query: 'width=100&height=100&first=engine', viewport: { width: 1280, height: 800 } },
+    { query: 'width=100&height=100&first=player', viewport: { width: 375, height: 667 }, isMobile: true,
+      hasTouch: true, tap: [99, 99] },
+  ];
+  for (const { query, tap, ...options } of cases) {
+    const page = await open(query, options);
+    if (tap) {
+      await page.$eval(`#board [data-x="${tap[0]}"][data-y="${tap[1]}"]`, (s) => s.scrollIntoView());
+      await page.tap(`#board [data-x="${tap[0]}"][data-y="${tap[1]}"]`);
+      await wait_for_state(page, ['player-to-move']);
+    }
+    await page.waitForFunction(() => {
+      const last = document.querySelector('#board [data-last]');
+      const box = document.querySelector('#board').getBoundingClientRect();
+      const r = last?.getBoundingClientRect();
+      return r && r.left >= box.left && r.right <= box.right && r.top >= box.top &&
+             r.bottom <= Math.min(box.bottom, innerHeight);
+    }, null, { timeout: 5000 });
+    await page.close();
+  }
+});
+
 test('a phone-sized 100 x 100 board: finger-sized squares, and a tap plays the square tapped', async () => {
   const page = await open('width=100&height=100&first=player',
                           { viewport: { width: 375, height: 667 }, isMobile: true, hasTouch: true });

@@ -45,6 +45,15 @@ TEST(FastPath, FollowedBoardMatchesAFreshCopy) {
         symbol_board fresh;
         load_symbols(live.grid, 15, 15, fresh);
         ASSERT_EQ(copy.symbols.points.size(), fresh.points.size());
+        const square_box followed_box = near_stones_box(copy.symbols);
+        const square_box fresh_box = near_stones_box(fresh);
+        ASSERT_EQ(followed_box.empty(), fresh_box.empty()) << "step " << step;
+        if (!fresh_box.empty()) {
+            ASSERT_EQ(followed_box.low_x, fresh_box.low_x) << "step " << step;
+            ASSERT_EQ(followed_box.low_y, fresh_box.low_y) << "step " << step;
+            ASSERT_EQ(followed_box.high_x, fresh_box.high_x) << "step " << step;
+            ASSERT_EQ(followed_box.high_y, fresh_box.high_y) << "step " << step;
+        }
         for (std::size_t i = 0; i < fresh.points.size(); ++i) {
             ASSERT_EQ(copy.symbols.points[i].symbol, fresh.points[i].symbol) << "step " << step;
             ASSERT_EQ(copy.symbols.points[i].next_to_stone, fresh.points[i].next_to_stone);

@@ -37,11 +37,14 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
     grades.clear();
     fast_grader grader(symbols, own, opp, entries);
     if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp, entries.base);
-    // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
+    // Cells built since the last whole rescan hold zero runs, which the stored-run test reads:
+    // squares far from every stone may pass it.
     const bool zero_runs = board.has_unscanned;
-    for (int y = 0; y < symbols.height; ++y) {
+    const square_box box = zero_runs ? square_box{0, 0, symbols.width - 1, symbols.height - 1}
+                                     : near_stones_box(symbols);
+    for (int y = box.low_y; y <= box.high_y; ++y) {
         const board_point* row = &symbols.points[symbols.index(0, y)];
-        for (int x = 0; x < symbols.width; ++x) {
+        for (int x = box.low_x; x <= box.high_x; ++x) {
             const bool candidate = zero_runs ? is_candidate(board, x, y)
                                              : row[x].symbol == ' ' && row[x].within_two_steps;
             if (!candidate) continue;

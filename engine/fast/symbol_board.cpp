@@ -37,11 +37,16 @@ void mark_near_stones(symbol_board& board) {
     board.stones = {};
     for (int y = 0; y < board.height; ++y) {
         const int row = board.index(0, y);
+        int first = -1, last = -1;
         for (int at = row; at < row + board.width; ++at)
             if (is_stone(board[at])) {
                 mark_around(board, at);
-                take_into_box(board.stones, {at - row, y});
+                if (first < 0) first = at;
+                last = at;
             }
+        if (first < 0) continue;
+        take_into_box(board.stones, {first - row, y});
+        take_into_box(board.stones, {last - row, y});
     }
 }
 

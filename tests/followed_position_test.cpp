@@ -92,7 +92,8 @@ TEST(FastPath, FollowedBoardTellsABoardBuiltInThePlaceOfAnother) {
 bool same_entries(const position_entries& a, const position_entries& b) {
     if (a.near != b.near || a.immediate != b.immediate || a.masks != b.masks ||
         a.row_entries != b.row_entries || a.rows_found != b.rows_found ||
-        a.base.count != b.base.count)
+        a.row_entries_by_line != b.row_entries_by_line ||
+        a.row_entries_by_line != b.row_entries_by_line || a.base.count != b.base.count)
         return false;
     for (const int at : a.near)
         for (int d = 0; d < direction_count; ++d) {

@@ -24,6 +24,9 @@ struct position_entries {
     std::vector<immediate_rows> immediate;  // immediate entries, placed as `masks`
     immediate_rows rows_found = 0;          // every immediate search with an entry somewhere
     std::array<int, immediate_spec_count> row_entries{};  // how many entries each has
+    // The same by line of the symbol board (`at` / stride), so that the squares of a search
+    // are looked for only on the lines where it has entries.
+    std::vector<std::array<int, immediate_spec_count>> row_entries_by_line;
     entry_tally base;  // the graded entries of the whole position
 
     // The copy of a live board these entries were found on, and the state it had then; null

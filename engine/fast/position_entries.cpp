@@ -93,14 +93,15 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
         entries.immediate.assign(size, 0);
         entries.sides.resize(symbols.points.size() * direction_count);
         entries.side_codes.resize(symbols.points.size() * direction_count);
+        entries.near.reset(symbols.points.size());
     } else {
         for (const int at : entries.near)
             for (int k = 0; k < axis_count; ++k) {
                 entries.masks[axis_count * at + k] = 0;
                 entries.immediate[axis_count * at + k] = 0;
             }
+        entries.near.clear();
     }
-    entries.near.clear();
     entries.row_entries_by_line.assign(static_cast<std::size_t>(symbols.height) + 2, {});
     entries.rows_found = 0;
     entries.row_entries = {};
@@ -113,7 +114,7 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
         for (int at = row; at < row + symbols.width; ++at) {
             const board_point& point = symbols.points[at];
             if (point.symbol != ' ' || !point.next_to_stone) continue;
-            entries.near.push_back(at);
+            entries.near.insert(at);
             find_square(symbols, at, y + 1, entries);
         }
     }
@@ -127,8 +128,7 @@ void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& 
     // final position, which every stone's change is read through.
     for (const int stone : stones) {
         clear_square(symbols, stone, entries);
-        const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), stone);
-        if (place != entries.near.end() && *place == stone) entries.near.erase(place);
+        entries.near.erase(stone);
     }
     for (const int stone : stones)
         for (int k = 0; k < axis_count; ++k) {
@@ -136,9 +136,7 @@ void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& 
             const int count = squares_seen_from(symbols, stone, k, seen);
             for (int i = 1; i < count; ++i) {
                 const int at = seen[i];
-                const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), at);
-                if (place == entries.near.end() || *place != at)  // newly next to a stone
-                    entries.near.insert(place, at);
+                entries.near.insert(at);  // perhaps newly next to a stone
                 find_square(symbols, at, at / symbols.stride, entries);
             }
         }
@@ -174,14 +172,14 @@ square_list first_immediate_squares(const symbol_board& symbols, const position_
     if (entries.rows_found == 0) return found;
     const immediate_rows row = entries.rows_found & -entries.rows_found;
     const int r = __builtin_ctz(row);
-    auto from = entries.near.begin();
     for (int line = 0; line < static_cast<int>(entries.row_entries_by_line.size()); ++line) {
         if (entries.row_entries_by_line[line][r] == 0) continue;
-        from = std::lower_bound(from, entries.near.end(), line * symbols.stride);
-        for (; from != entries.near.end() && *from < (line + 1) * symbols.stride; ++from)
-            for (int k = 0; k < axis_count; ++k)
-                if ((entries.immediate[axis_count * *from + k] & row) != 0)
-                    found.push_back(square_at(symbols, *from));
+        entries.near.for_each_between(
+            line * symbols.stride, (line + 1) * symbols.stride, [&](int at) {
+                for (int k = 0; k < axis_count; ++k)
+                    if ((entries.immediate[axis_count * at + k] & row) != 0)
+                        found.push_back(square_at(symbols, at));
+            });
     }
     return found;
 }

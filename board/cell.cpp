@@ -101,17 +101,21 @@ void rescan_pending_lines(const cell_grid& grid) {
         rescan_all_lines(grid, grid.pending_width, grid.pending_height);
         return;
     }
-    std::array<std::vector<bool>, axis_count> done;
-    for (auto& d : done) d.assign(grid_slots, false);
+    auto& done = grid.lines_rescanned;
+    for (auto& d : done)
+        if (d.size() != grid_slots) d.assign(grid_slots, false);
     for (const int slot : grid.pending_slots) {
         cell& changed = *grid[slot];
         for (int k = 0; k < axis_count; ++k) {
             const int start = line_start(changed, k);
             if (done[k][start]) continue;
             done[k][start] = true;
+            grid.rescanned_marks.push_back(k * grid_slots + start);
             rescan_line(line_through(changed, k), k);
         }
     }
+    for (const int mark : grid.rescanned_marks) done[mark / grid_slots][mark % grid_slots] = false;
+    grid.rescanned_marks.clear();
 }
 
 void note_change(cell_grid& grid, int slot) {

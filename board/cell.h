@@ -118,6 +118,10 @@ struct cell_grid {
     mutable bool runs_pending = false;   // some noted squares wait for their lines' rescan
     mutable bool whole_pending = false;  // the board was unscanned when it changed: every line
     mutable std::vector<int> pending_slots;
+    // The lines a rescan of the noted squares has done, by axis and first slot, and the marks
+    // it set: cleared again after each rescan, so that one storage serves every rescan.
+    mutable std::array<std::vector<bool>, axis_count> lines_rescanned;
+    mutable std::vector<int> rescanned_marks;
     int pending_width = 0;
     int pending_height = 0;
 

@@ -12,18 +12,6 @@ void candidate_grades::clear() {
     residual_grades.clear();
 }
 
-void candidate_grades::record(square s, const threat_grades& grades) {
-    if (grades.attack_code >= 0) {
-        attack_grades.push_back(grades.attack_code);
-        attack_squares.push_back(s);
-    }
-    if (grades.block_code >= 0) {
-        block_grades.push_back(grades.block_code);
-        block_squares.push_back(s);
-        residual_grades.push_back(grades.residual_code);
-    }
-}
-
 bool is_candidate(const cell_grid& board, int x, int y) {
     bring_runs_up_to_date(board);
     const cell& c = *board[slot_of(x, y)];

@@ -18,7 +18,18 @@ struct candidate_grades {
     std::vector<int> residual_grades;
 
     void clear();
-    void record(square s, const threat_grades& grades);
+    // Inline: the graded path records thousands of candidates a reply on a crowded board.
+    void record(square s, const threat_grades& grades) {
+        if (grades.attack_code >= 0) {
+            attack_grades.push_back(grades.attack_code);
+            attack_squares.push_back(s);
+        }
+        if (grades.block_code >= 0) {
+            block_grades.push_back(grades.block_code);
+            block_squares.push_back(s);
+            residual_grades.push_back(grades.residual_code);
+        }
+    }
     friend bool operator==(const candidate_grades& a, const candidate_grades& b) {
         return a.attack_grades == b.attack_grades && a.attack_squares == b.attack_squares &&
                a.block_grades == b.block_grades && a.block_squares == b.block_squares &&

@@ -2,7 +2,10 @@
 // random positions, a cleared board, and the tables by side codes against the sides they code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +40,50 @@ TEST(FastPath, GradesEveryCandidateLikeTheTrialBoards) {
         grade_candidates_fast(p.board.grid, width, height, 'X', 'O', fast);
         reference_grades(p.board.grid, width, height, reference);
         ASSERT_EQ(fast, reference) << p.description;
+    }
+}
+
+// The fast path looks for candidates only in the box of the stones, two squares wider each
+// way: stones huddled in a corner, against an edge or in the middle of a larger board, and a
+// board filled to the last square, graded after every stone as the whole board's scan grades.
+TEST(FastPath, GradesStonesInACornerOrAtAnEdgeLikeTheTrialBoards) {
+    std::mt19937 rng(1812);
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    const char owners[] = {'X', 'O', 'X', 'O', '#'};
+    for (const auto& [width, height] : {std::pair{9, 7}, {16, 16}, {8, 21}}) {
+        // The corners, the middle of each edge, and the middle of the board.
+        for (const auto& [fx, fy] :
+             {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}, {1, 0}, {0, 1}, {2, 1}, {1, 2}, {1, 1}}) {
+            const int span = 5;
+            const int x0 = fx * (width - span) / 2, y0 = fy * (height - span) / 2;
+            position p(width, height);
+            for (int i = 0; i < 10; ++i) {
+                const int x = x0 + std::uniform_int_distribution<int>(0, span - 1)(rng);
+                const int y = y0 + std::uniform_int_distribution<int>(0, span - 1)(rng);
+                const char s = owners[i % 5];
+                if (!place_stone(p.board.grid, width, height, x, y, s, false, false)) continue;
+                p.description +=
+                    " " + std::string(1, s) + std::to_string(x) + "," + std::to_string(y);
+                candidate_grades fast, reference;
+                grade_candidates_fast(p.board.grid, width, height, 'X', 'O', fast);
+                reference_grades(p.board.grid, width, height, reference);
+                ASSERT_EQ(fast, reference) << width << "x" << height << p.description;
+            }
+        }
+    }
+    // A 9 x 9 board filled square by square in a random order, to the last empty square.
+    std::vector<square> order;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) order.push_back({x, y});
+    std::shuffle(order.begin(), order.end(), rng);
+    position p(9, 9);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        place_stone(p.board.grid, 9, 9, order[i].x, order[i].y, owners[i % 5], false, false);
+        candidate_grades fast, reference;
+        grade_candidates_fast(p.board.grid, 9, 9, 'X', 'O', fast);
+        reference_grades(p.board.grid, 9, 9, reference);
+        ASSERT_EQ(fast, reference) << "after " << i + 1 << " stones";
     }
 }
 

@@ -45,6 +45,15 @@ TEST(FastPath, FollowedBoardMatchesAFreshCopy) {
         symbol_board fresh;
         load_symbols(live.grid, 15, 15, fresh);
         ASSERT_EQ(copy.symbols.points.size(), fresh.points.size());
+        const square_box followed_box = near_stones_box(copy.symbols);
+        const square_box fresh_box = near_stones_box(fresh);
+        ASSERT_EQ(followed_box.empty(), fresh_box.empty()) << "step " << step;
+        if (!fresh_box.empty()) {
+            ASSERT_EQ(followed_box.low_x, fresh_box.low_x) << "step " << step;
+            ASSERT_EQ(followed_box.low_y, fresh_box.low_y) << "step " << step;
+            ASSERT_EQ(followed_box.high_x, fresh_box.high_x) << "step " << step;
+            ASSERT_EQ(followed_box.high_y, fresh_box.high_y) << "step " << step;
+        }
         for (std::size_t i = 0; i < fresh.points.size(); ++i) {
             ASSERT_EQ(copy.symbols.points[i].symbol, fresh.points[i].symbol) << "step " << step;
             ASSERT_EQ(copy.symbols.points[i].next_to_stone, fresh.points[i].next_to_stone);
@@ -83,7 +92,8 @@ TEST(FastPath, FollowedBoardTellsABoardBuiltInThePlaceOfAnother) {
 bool same_entries(const position_entries& a, const position_entries& b) {
     if (a.near != b.near || a.immediate != b.immediate || a.masks != b.masks ||
         a.row_entries != b.row_entries || a.rows_found != b.rows_found ||
-        a.base.count != b.base.count)
+        a.row_entries_by_line != b.row_entries_by_line ||
+        a.row_entries_by_line != b.row_entries_by_line || a.base.count != b.base.count)
         return false;
     for (const int at : a.near)
         for (int d = 0; d < direction_count; ++d) {

@@ -46,11 +46,27 @@ bool within_reach(const grade_cache& cache, const symbol_board& symbols, int at,
     return true;
 }
 
-// Marks the trials on the four lines through `stone`: only they can read it.
+// How many steps from `from` along `step` (-1, 0 or 1) stay within low..high.
+int steps_within(int from, int step, int low, int high) {
+    if (step > 0) return high - from;
+    if (step < 0) return from - low;
+    return grid_side;
+}
+
+// Marks the trials on the four lines through `stone`: only they can read it. Every candidate
+// lies in the box near the stones, so the lines are marked only as far as it reaches.
 void mark_lines_through(grade_cache& cache, const symbol_board& symbols, int stone) {
-    for (int d = 0; d < direction_count; ++d)
-        for (int at = stone + symbols.step[d]; symbols[at] != '!'; at += symbols.step[d])
+    const square_box box = near_stones_box(symbols);
+    const square s = square_at(symbols, stone);
+    for (int d = 0; d < direction_count; ++d) {
+        const int steps = std::min(steps_within(s.x, step_x(0, d), box.low_x, box.high_x),
+                                   steps_within(s.y, step_y(0, d), box.low_y, box.high_y));
+        int at = stone;
+        for (int n = 0; n < steps; ++n) {
+            at += symbols.step[d];
             cache.trials[at].lined = cache.round;
+        }
+    }
 }
 
 // The threshold of count i of an entry tally (bit i of entry_mask).

@@ -11,16 +11,10 @@ using namespace Tarvane;
 
 namespace {
 
-// The row of an immediate search's bit.
-int row_of(immediate_rows bit) {
-    int row = 0;
-    while ((bit >>= 1) != 0) ++row;
-    return row;
-}
-
-void count_rows(position_entries& entries, immediate_rows rows, int by) {
+void count_rows(position_entries& entries, immediate_rows rows, int by, int line) {
     for (; rows != 0; rows &= rows - 1) {
         const int r = __builtin_ctz(rows);
+        entries.row_entries_by_line[line][r] += by;
         entries.row_entries[r] += by;
         if (entries.row_entries[r] == 0)
             entries.rows_found &= static_cast<immediate_rows>(~(1u << r));
@@ -54,8 +48,9 @@ int look_and_code(const symbol_board& board, int at, int d, char own, char opp, 
     return 1 + end;
 }
 
-// Finds the entries of empty square `at` next to a stone, in place of what it had.
-void find_square(const symbol_board& symbols, int at, position_entries& entries) {
+// Finds the entries of empty square `at` next to a stone, on `line` of the symbol board, in
+// place of what it had.
+void find_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
     side_slot* sides = &entries.sides[direction_count * at];
     code_slot* codes = &entries.side_codes[direction_count * at];
     for (int d = 0; d < direction_count; ++d)
@@ -71,19 +66,20 @@ void find_square(const symbol_board& symbols, int at, position_entries& entries)
         immediate_rows& rows = entries.immediate[axis_count * at + k];
         const immediate_rows found_rows = immediate_by_sides[a][b];
         if (rows != found_rows) {
-            count_rows(entries, rows, -1);
-            count_rows(entries, found_rows, +1);
+            count_rows(entries, rows, -1, line);
+            count_rows(entries, found_rows, +1, line);
             rows = found_rows;
         }
     }
 }
 
 // A square that a stone now covers has no entries.
-void clear_square(int at, position_entries& entries) {
+void clear_square(const symbol_board& symbols, int at, position_entries& entries) {
+    const int line = at / symbols.stride;
     for (int k = 0; k < axis_count; ++k) {
         entries.base.remove(entries.masks[axis_count * at + k]);
         entries.masks[axis_count * at + k] = 0;
-        count_rows(entries, entries.immediate[axis_count * at + k], -1);
+        count_rows(entries, entries.immediate[axis_count * at + k], -1, line);
         entries.immediate[axis_count * at + k] = 0;
     }
 }
@@ -97,14 +93,16 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
         entries.immediate.assign(size, 0);
         entries.sides.resize(symbols.points.size() * direction_count);
         entries.side_codes.resize(symbols.points.size() * direction_count);
+        entries.near.reset(symbols.points.size());
     } else {
         for (const int at : entries.near)
             for (int k = 0; k < axis_count; ++k) {
                 entries.masks[axis_count * at + k] = 0;
                 entries.immediate[axis_count * at + k] = 0;
             }
+        entries.near.clear();
     }
-    entries.near.clear();
+    entries.row_entries_by_line.assign(static_cast<std::size_t>(symbols.height) + 2, {});
     entries.rows_found = 0;
     entries.row_entries = {};
     entries.base = {};
@@ -116,8 +114,8 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
         for (int at = row; at < row + symbols.width; ++at) {
             const board_point& point = symbols.points[at];
             if (point.symbol != ' ' || !point.next_to_stone) continue;
-            entries.near.push_back(at);
-            find_square(symbols, at, entries);
+            entries.near.insert(at);
+            find_square(symbols, at, y + 1, entries);
         }
     }
 }
@@ -129,9 +127,8 @@ void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& 
     // square, and the first square past the stones beyond, each way. They are looked at on the
     // final position, which every stone's change is read through.
     for (const int stone : stones) {
-        clear_square(stone, entries);
-        const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), stone);
-        if (place != entries.near.end() && *place == stone) entries.near.erase(place);
+        clear_square(symbols, stone, entries);
+        entries.near.erase(stone);
     }
     for (const int stone : stones)
         for (int k = 0; k < axis_count; ++k) {
@@ -139,10 +136,8 @@ void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& 
             const int count = squares_seen_from(symbols, stone, k, seen);
             for (int i = 1; i < count; ++i) {
                 const int at = seen[i];
-                const auto place = std::lower_bound(entries.near.begin(), entries.near.end(), at);
-                if (place == entries.near.end() || *place != at)  // newly next to a stone
-                    entries.near.insert(place, at);
-                find_square(symbols, at, entries);
+                entries.near.insert(at);  // perhaps newly next to a stone
+                find_square(symbols, at, at / symbols.stride, entries);
             }
         }
 }
@@ -178,17 +173,16 @@ square_list first_immediate_squares(const symbol_board& symbols, const position_
     if (search != nullptr) *search = -1;
     if (entries.rows_found == 0) return found;
     const immediate_rows row = entries.rows_found & -entries.rows_found;
-    if (search != nullptr) *search = row_of(row);
-    // The four axes of a square side by side, tested at once.
-    static_assert(axis_count * sizeof(immediate_rows) == sizeof(std::uint64_t));
-    const std::uint64_t on_any_axis = row * 0x0001000100010001ULL;
-    for (const int at : entries.near) {
-        std::uint64_t axes;
-        std::memcpy(&axes, &entries.immediate[axis_count * at], sizeof axes);
-        if ((axes & on_any_axis) == 0) continue;
-        for (int k = 0; k < axis_count; ++k)
-            if ((entries.immediate[axis_count * at + k] & row) != 0)
-                found.push_back(square_at(symbols, at));
+    const int r = __builtin_ctz(row);
+    if (search != nullptr) *search = r;
+    for (int line = 0; line < static_cast<int>(entries.row_entries_by_line.size()); ++line) {
+        if (entries.row_entries_by_line[line][r] == 0) continue;
+        entries.near.for_each_between(
+            line * symbols.stride, (line + 1) * symbols.stride, [&](int at) {
+                for (int k = 0; k < axis_count; ++k)
+                    if ((entries.immediate[axis_count * at + k] & row) != 0)
+                        found.push_back(square_at(symbols, at));
+            });
     }
     return found;
 }

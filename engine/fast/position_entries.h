@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/fast/side_codes.h"
+#include "engine/fast/square_set.h"
 #include "engine/fast/symbol_board.h"
 #include "engine/fast/table_grading.h"
 #include "engine/square.h"
@@ -20,10 +21,13 @@ struct position_entries {
     std::vector<entry_mask> masks;  // graded entries of point `at` on axis k at 4 * at + k
     std::vector<side_slot> sides;   // of the squares in `near`: direction d of `at` at 8 * at + d
     std::vector<code_slot> side_codes;      // side_code of each of `sides`, placed as they are
-    std::vector<int> near;                  // the empty squares next to a stone, in scan order
+    square_set near;                        // the empty squares next to a stone
     std::vector<immediate_rows> immediate;  // immediate entries, placed as `masks`
     immediate_rows rows_found = 0;          // every immediate search with an entry somewhere
     std::array<int, immediate_spec_count> row_entries{};  // how many entries each has
+    // The same by line of the symbol board (`at` / stride), so that the squares of a search
+    // are looked for only on the lines where it has entries.
+    std::vector<std::array<int, immediate_spec_count>> row_entries_by_line;
     entry_tally base;  // the graded entries of the whole position
 
     // The copy of a live board these entries were found on, and the state it had then; null

@@ -31,11 +31,14 @@ square_list immediate_squares_on_cells(const cell_grid& board, const symbol_boar
 template <typename Take>
 void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_grader& grader,
                           grade_cache* cache, Take take) {
-    // Cells built since the last whole rescan hold zero runs, which the stored-run test reads.
+    // Cells built since the last whole rescan hold zero runs, which the stored-run test reads:
+    // squares far from every stone may pass it.
     const bool zero_runs = board.has_unscanned;
-    for (int y = 0; y < symbols.height; ++y) {
+    const square_box box = zero_runs ? square_box{0, 0, symbols.width - 1, symbols.height - 1}
+                                     : near_stones_box(symbols);
+    for (int y = box.low_y; y <= box.high_y; ++y) {
         const board_point* row = &symbols.points[symbols.index(0, y)];
-        for (int x = 0; x < symbols.width; ++x) {
+        for (int x = box.low_x; x <= box.high_x; ++x) {
             const bool candidate = zero_runs ? is_candidate(board, x, y)
                                              : row[x].symbol == ' ' && row[x].within_two_steps;
             if (!candidate) continue;

@@ -1,5 +1,7 @@
 #include "engine/fast/symbol_board.h"
 
+#include <algorithm>
+
 namespace novra {
 
 using namespace Tarvane;
@@ -18,11 +20,33 @@ void mark_around(symbol_board& board, int at) {
     }
 }
 
+constexpr int near_reach = 2;  // a candidate has a stone at most two steps away
+
+void take_into_box(square_box& box, square s) {
+    if (box.empty()) {
+        box = {s.x, s.y, s.x, s.y};
+        return;
+    }
+    box.low_x = std::min(box.low_x, s.x);
+    box.low_y = std::min(box.low_y, s.y);
+    box.high_x = std::max(box.high_x, s.x);
+    box.high_y = std::max(box.high_y, s.y);
+}
+
 void mark_near_stones(symbol_board& board) {
+    board.stones = {};
     for (int y = 0; y < board.height; ++y) {
         const int row = board.index(0, y);
+        int first = -1, last = -1;
         for (int at = row; at < row + board.width; ++at)
-            if (is_stone(board[at])) mark_around(board, at);
+            if (is_stone(board[at])) {
+                mark_around(board, at);
+                if (first < 0) first = at;
+                last = at;
+            }
+        if (first < 0) continue;
+        take_into_box(board.stones, {first - row, y});
+        take_into_box(board.stones, {last - row, y});
     }
 }
 
@@ -39,6 +63,14 @@ bool follow_changes(const cell_grid& grid, followed_board& copy) {
 }
 
 }  // namespace
+
+square_box near_stones_box(const symbol_board& board) {
+    if (board.stones.empty()) return board.stones;
+    return {std::max(board.stones.low_x - near_reach, 0),
+            std::max(board.stones.low_y - near_reach, 0),
+            std::min(board.stones.high_x + near_reach, board.width - 1),
+            std::min(board.stones.high_y + near_reach, board.height - 1)};
+}
 
 void load_symbols(const cell_grid& grid, int width, int height, symbol_board& board) {
     board.width = width;
@@ -62,6 +94,7 @@ namespace novra {
 void put_stone(symbol_board& board, int at, char stone) {
     board[at] = stone;
     mark_around(board, at);
+    take_into_box(board.stones, square_at(board, at));
 }
 
 bool follow_board(const cell_grid& grid, int width, int height, followed_board& copy) {

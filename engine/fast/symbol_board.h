@@ -19,12 +19,25 @@ struct board_point {
     bool within_two_steps;  // a stone one or two steps away on some line
 };
 
+// A box of squares, bounds included; empty when low is above high.
+struct square_box {
+    int low_x = 0;
+    int low_y = 0;
+    int high_x = -1;
+    int high_y = -1;
+
+    bool empty() const { return low_x > high_x || low_y > high_y; }
+};
+
 struct symbol_board {
     int width = 0;
     int height = 0;
     int stride = 0;
     std::vector<board_point> points;
     std::array<int, Tarvane::direction_count> step{};  // index offset of one step each way
+    // Every stone stands in it: the squares near stones are found without a pass over the
+    // rest of the board.
+    square_box stones;
 
     int index(int x, int y) const { return (y + 1) * stride + x + 1; }
     char operator[](int at) const { return points[at].symbol; }
@@ -35,6 +48,10 @@ struct symbol_board {
 inline square square_at(const symbol_board& board, int at) {
     return {at % board.stride - 1, at / board.stride - 1};
 }
+
+// The squares within two steps of a stone lie in this box: the stones' box, two squares wider
+// each way, inside the board.
+square_box near_stones_box(const symbol_board& board);
 
 void load_symbols(const Tarvane::cell_grid& grid, int width, int height, symbol_board& board);
 

@@ -307,6 +307,10 @@ function announce_engine_move(move) {
   $('announce').textContent = `NOVRA played ${move.x},${move.y}.${end}`;
 }
 
+// Runs `work` once the next frame is on screen: what the player does not wait for (NOVRA's
+// explanation and its heat map) stays out of the frame that shows NOVRA's move.
+const after_frame = (work) => requestAnimationFrame(() => setTimeout(work));
+
 // Sends the request for NOVRA's next move and plays the move it answers.
 async function ask_engine(text) {
   const mine = page.generation;
@@ -329,7 +333,7 @@ async function ask_engine(text) {
   requestAnimationFrame(() => show_off_screen(square_at(view, move.x, move.y)));
   announce_engine_move(move);
   settle();
-  ask_why(mine);
+  after_frame(() => ask_why(mine));
 }
 
 // Brings a fresh engine session to the game's position by replaying its lines, checking every

@@ -29,6 +29,7 @@ const page = {
   // What #moves shows: each item's move, how many of the first are hidden, the current item.
   list: { shown: [], first_shown: 0, all: false, current: null, scroll_pending: false },
   address_timer: 0,
+  held: null,         // the player's move, not yet drawn while NOVRA's quick answer is awaited
   offline_asked: false,  // the service worker is registered (once the first game is ready)
 };
 engine.ready.then(() => { page.engine_loaded = true; }, () => {});
@@ -60,6 +61,7 @@ function set_state(next, status) {
 // A failure in plain words, with what the module or the browser said folded away.
 function show_failure(plain, detail = '') {
   page.failed = true;
+  release_drawing();
   const failure = $('failure');
   failure.hidden = false;
   const words = document.createElement('p');
@@ -307,10 +309,14 @@ function announce_engine_move(move) {
   $('announce').textContent = `NOVRA played ${move.x},${move.y}.${end}`;
 }
 
+// Runs `work` once the next frame is on screen: what the player does not wait for (NOVRA's
+// explanation and its heat map) stays out of the frame that shows NOVRA's move.
+const after_frame = (work) => requestAnimationFrame(() => setTimeout(work));
+
 // Sends the request for NOVRA's next move and plays the move it answers.
 async function ask_engine(text) {
   const mine = page.generation;
-  set_state('engine-thinking', 'NOVRA is thinking…');
+  if (!page.held) set_state('engine-thinking', 'NOVRA is thinking…');
   let answer;
   try {
     answer = await engine.send(text);
@@ -318,6 +324,7 @@ async function ask_engine(text) {
     return engine_failed(error);
   }
   if (mine !== page.generation) return;
+  release_drawing();
   const move = reply_move(answer.reply);
   if (!move || !is_free(page.game, move.x, move.y))
     return show_failure('NOVRA gave a reply the page cannot play.', JSON.stringify(answer.reply));
@@ -329,7 +336,7 @@ async function ask_engine(text) {
   requestAnimationFrame(() => show_off_screen(square_at(view, move.x, move.y)));
   announce_engine_move(move);
   settle();
-  ask_why(mine);
+  after_frame(() => ask_why(mine));
 }
 
 // Brings a fresh engine session to the game's position by replaying its lines, checking every
@@ -369,6 +376,7 @@ function first_difference(got, expected) {
 async function take_game(game, { trusted, notice = '' }) {
   if (page.failed) return;
   const mine = ++page.generation;
+  release_drawing();
   const resized = !page.game || page.game.width !== game.width || page.game.height !== game.height;
   page.game = game;
   page.review_at = null;
@@ -409,29 +417,52 @@ function start_new(width, height, first) {
 
 // --- the player's moves -----------------------------------------------------------------------
 
-function play(x, y) {
+// The player's move and NOVRA's answer are drawn together when the answer comes within
+// `answer_wait_ms`, so that a move costs the page one frame of drawing, not two; a slower
+// answer lets the player's stone show first. The board's state turns at once all the same.
+const answer_wait_ms = 40;
+
+function hold_drawing(before_drawing) {
+  board_el.dataset.state = 'engine-thinking';
+  const timer = setTimeout(() => {
+    release_drawing();
+    settle();
+  }, answer_wait_ms);
+  page.held = { timer, before_drawing };
+}
+
+// Ends the wait: what was held for the drawing (the cursor's move) is done; the caller draws.
+function release_drawing() {
+  const held = page.held;
+  if (!held) return;
+  page.held = null;
+  clearTimeout(held.timer);
+  held.before_drawing();
+}
+
+// Plays the player's move at x,y; `before_drawing` runs before the move is drawn (or at once
+// when the square is refused).
+function play(x, y, before_drawing = () => {}) {
   if (page.failed || !page.game) return;
-  if (page.review_at !== null) {
-    hint('You are reviewing the game: choose “Play on from here” or “Back to the game” first.');
-    return refuse(view, x, y);
-  }
-  if (state() === 'engine-thinking') {
-    hint('NOVRA is thinking: wait for its move.');
-    return refuse(view, x, y);
-  }
-  if (state() !== 'player-to-move') {
-    hint('The game is over: press “Play again” or “New game”.');
-    return refuse(view, x, y);
-  }
-  if (!is_free(page.game, x, y)) {
-    hint(`${x},${y} is taken.`);
-    return refuse(view, x, y);
-  }
+  const refused = (text) => {
+    before_drawing();
+    hint(text);
+    refuse(view, x, y);
+  };
+  if (page.review_at !== null)
+    return refused('You are reviewing the game: choose “Play on from here” or “Back to the game” first.');
+  if (state() === 'engine-thinking') return refused('NOVRA is thinking: wait for its move.');
+  if (state() !== 'player-to-move') return refused('The game is over: press “Play again” or “New game”.');
+  if (!is_free(page.game, x, y)) return refused(`${x},${y} is taken.`);
   place(page.game, x, y, 'player');
   referee(page.game);
   follow_line();
-  settle();
-  if (!page.game.over) ask_engine(next_request(page.game));
+  if (page.game.over) {
+    before_drawing();
+    return settle();
+  }
+  hold_drawing(before_drawing);
+  ask_engine(next_request(page.game));
 }
 
 function undo() {
@@ -506,8 +537,7 @@ board_el.addEventListener('click', (event) => {
   const square = event.target.closest('.square');
   if (!square) return;
   const x = Number(square.dataset.x), y = Number(square.dataset.y);
-  set_cursor(view, x, y);
-  play(x, y);
+  play(x, y, () => set_cursor(view, x, y));
 });
 
 // Review keys work anywhere but on the board (whose arrows move the cursor) and in fields.

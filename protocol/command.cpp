@@ -87,6 +87,31 @@ bool try_word(std::string_view line, command_words& w) {  // "%s"
     return s.word(w.first_word);
 }
 
+// A line of three plain numbers and two commas, such as every entry of a position list: read
+// in one pass, with what the first form stores. False for anything else (a sign, a space, a
+// number too long to be sure of, any other byte), which the scanning forms read instead.
+bool plain_numbers(std::string_view line, command_words& w) {
+    int found[3] = {0, 0, 0};
+    int count = 0;
+    int digits = 0;
+    for (const char c : line) {
+        if (is_digit(c)) {
+            if (++digits > 9) return false;
+            found[count] = found[count] * 10 + (c - '0');
+        } else if (c == ',' && digits > 0 && count < 2) {
+            ++count;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count != 2 || digits == 0) return false;
+    w.numbers[0] = found[0];
+    w.numbers[1] = found[1];
+    w.numbers[2] = found[2];
+    return true;
+}
+
 }  // namespace
 
 bool read_line(std::istream& in, std::string& line) {
@@ -117,11 +142,12 @@ bool read_line(std::istream& in, std::string& line) {
 }
 
 void split_command(std::string_view line, command_words& words) {
-    // Like the C library's scanning, a NUL byte ends the text.
-    line = line.substr(0, line.find('\0'));
     words.first_word.clear();
     words.second_word.clear();
     words.third_word.clear();
+    if (plain_numbers(line, words)) return;
+    // Like the C library's scanning, a NUL byte ends the text.
+    line = line.substr(0, line.find('\0'));
     words.numbers[0] = words.numbers[1] = words.numbers[2] = 0;
     try_numbers_only(line, words) || try_word_pair(line, words) ||
         try_two_words_number(line, words) || try_three_words(line, words) ||

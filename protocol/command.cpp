@@ -102,21 +102,23 @@ struct get_area : std::streambuf {
 // in one pass, with what the first form stores. False for anything else (a sign, a space, a
 // number too long to be sure of, any other byte), which the scanning forms read instead.
 bool plain_numbers(std::string_view line, command_words& w) {
-    int found[3] = {0, 0, 0};
-    int count = 0;
-    int digits = 0;
-    for (const char c : line) {
-        if (is_digit(c)) {
-            if (++digits > 9) return false;
-            found[count] = found[count] * 10 + (c - '0');
-        } else if (c == ',' && digits > 0 && count < 2) {
-            ++count;
-            digits = 0;
-        } else {
-            return false;
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    const auto number = [&at, end](int& out) {
+        const char* const begin = at;
+        int value = 0;
+        for (; at != end && is_digit(*at); ++at) {
+            if (at - begin == 9) return false;
+            value = value * 10 + (*at - '0');
         }
-    }
-    if (count != 2 || digits == 0) return false;
+        out = value;
+        return at != begin;
+    };
+    const auto comma = [&at, end] { return at != end && *at++ == ','; };
+    int found[3];
+    if (!(number(found[0]) && comma() && number(found[1]) && comma() && number(found[2]) &&
+          at == end))
+        return false;
     w.numbers[0] = found[0];
     w.numbers[1] = found[1];
     w.numbers[2] = found[2];

@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <functional>
 #include <new>
 
 #include "protocol/reply.h"
@@ -54,11 +55,28 @@ int new_board(cell_grid& board, int& width, int& height, int new_width, int new_
     return 1;
 }
 
+namespace {
+
+// Where a grid's block of cells lies, as cell_store::holds reads it.
+struct block_bounds {
+    const cell* first;
+    const cell* last;
+    bool holds(const cell* c) const {
+        const std::less<const cell*> before;
+        return first && !before(c, first) && before(c, last);
+    }
+};
+
+}  // namespace
+
 int free_board(cell_grid& board, int width, int height) {
+    // The block's bounds are read once: deleting a cell built on its own leaves the block as it
+    // is, which the compiler cannot know.
+    const block_bounds block{board.store.begin(), board.store.end()};
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y) {
             cell*& slot = board[slot_of(x, y)];
-            if (!board.store.holds(slot)) delete slot;  // a cell built on its own
+            if (!block.holds(slot)) delete slot;  // a cell built on its own
             slot = nullptr;
         }
     return 1;

@@ -1,6 +1,8 @@
 #include "protocol/command.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <exception>
 
 namespace novra {
@@ -87,6 +89,42 @@ bool try_word(std::string_view line, command_words& w) {  // "%s"
     return s.word(w.first_word);
 }
 
+// The buffered characters of any stream buffer, through a derived class's access to them: a
+// line is looked for in them a block at a time, where a loop by the character costs as much as
+// the rest of a position list's line.
+struct get_area : std::streambuf {
+    static const char* next(std::streambuf& b) { return (b.*&get_area::gptr)(); }
+    static const char* end(std::streambuf& b) { return (b.*&get_area::egptr)(); }
+    static void skip(std::streambuf& b, int count) { (b.*&get_area::gbump)(count); }
+};
+
+// A line of three plain numbers and two commas, such as every entry of a position list: read
+// in one pass, with what the first form stores. False for anything else (a sign, a space, a
+// number too long to be sure of, any other byte), which the scanning forms read instead.
+bool plain_numbers(std::string_view line, command_words& w) {
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    const auto number = [&at, end](int& out) {
+        const char* const begin = at;
+        int value = 0;
+        for (; at != end && is_digit(*at); ++at) {
+            if (at - begin == 9) return false;
+            value = value * 10 + (*at - '0');
+        }
+        out = value;
+        return at != begin;
+    };
+    const auto comma = [&at, end] { return at != end && *at++ == ','; };
+    int found[3];
+    if (!(number(found[0]) && comma() && number(found[1]) && comma() && number(found[2]) &&
+          at == end))
+        return false;
+    w.numbers[0] = found[0];
+    w.numbers[1] = found[1];
+    w.numbers[2] = found[2];
+    return true;
+}
+
 }  // namespace
 
 bool read_line(std::istream& in, std::string& line) {
@@ -97,15 +135,28 @@ bool read_line(std::istream& in, std::string& line) {
     bool any = false;
     try {
         for (;;) {
-            const traits::int_type next = buffer->sbumpc();
-            if (traits::eq_int_type(next, traits::eof())) {
-                in.setstate(std::ios::eofbit);
-                return any;
+            const char* from = get_area::next(*buffer);
+            const char* to = get_area::end(*buffer);
+            if (from == to) {
+                // Nothing buffered: the stream buffer reads more, or a buffer without a get
+                // area gives one character at a time.
+                if (traits::eq_int_type(buffer->sgetc(), traits::eof())) {
+                    in.setstate(std::ios::eofbit);
+                    return any;
+                }
+                if (get_area::next(*buffer) != get_area::end(*buffer)) continue;
+                any = true;
+                const char c = traits::to_char_type(buffer->sbumpc());
+                if (c == '\n') return true;
+                if (line.size() < max_line_length) line.push_back(c);
+                continue;
             }
             any = true;
-            const char c = traits::to_char_type(next);
-            if (c == '\n') return true;
-            if (line.size() < max_line_length) line.push_back(c);
+            const auto* newline = static_cast<const char*>(std::memchr(from, '\n', to - from));
+            const std::size_t length = static_cast<std::size_t>((newline ? newline : to) - from);
+            line.append(from, std::min(length, max_line_length - line.size()));
+            get_area::skip(*buffer, static_cast<int>(length + (newline ? 1 : 0)));
+            if (newline) return true;
         }
     } catch (const std::exception&) {
         // A stream buffer reports a read error by throwing. The input ends here, and the line
@@ -117,11 +168,12 @@ bool read_line(std::istream& in, std::string& line) {
 }
 
 void split_command(std::string_view line, command_words& words) {
-    // Like the C library's scanning, a NUL byte ends the text.
-    line = line.substr(0, line.find('\0'));
     words.first_word.clear();
     words.second_word.clear();
     words.third_word.clear();
+    if (plain_numbers(line, words)) return;
+    // Like the C library's scanning, a NUL byte ends the text.
+    line = line.substr(0, line.find('\0'));
     words.numbers[0] = words.numbers[1] = words.numbers[2] = 0;
     try_numbers_only(line, words) || try_word_pair(line, words) ||
         try_two_words_number(line, words) || try_three_words(line, words) ||

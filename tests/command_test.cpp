@@ -1,11 +1,13 @@
 // Reading and splitting command lines, and the reply writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/command.h"
@@ -91,6 +93,20 @@ const split_case split_cases[] = {
     {"TURN 2147483648,-2147483649", "TURN", "", "", INT_MAX, INT_MIN, 0},
     {"1,2,99999999999999999999999999", "", "", "", 1, 2, INT_MAX},
     {"0000000000000000000042,-0000000000000000000007,0", "", "", "", 42, -7, 0},
+    // Position list entries, read in one pass when they are plain, and what falls just outside.
+    {"0,0,0", "", "", "", 0, 0, 0},
+    {"007,99,3", "", "", "", 7, 99, 3},
+    {"999999999,123456789,1", "", "", "", 999999999, 123456789, 1},
+    {"1234567890,1,2", "", "", "", 1234567890, 1, 2},
+    {"9999999999,1,2", "", "", "", INT_MAX, 1, 2},
+    {"1,2,3,", "", "", "", 1, 2, 3},
+    {"1,2,3\r", "", "", "", 1, 2, 3},
+    {std::string("1,2,3\0x", 7), "", "", "", 1, 2, 3},
+    {std::string("1,2\0,3", 6), "1,2", "", "", 1, 2, 0},
+    {"1,2,", "1,2,", "", "", 1, 2, 0},
+    {"1,,2", "1,,2", "", "", 1, 0, 0},
+    {",1,2", ",1,2", "", "", 0, 0, 0},
+    {"1,2,3,4", "", "", "", 1, 2, 3},
     // Words longer than any command are kept whole.
     {long_word, long_word, "", "", 0, 0, 0},
     {long_word + " 3,4", long_word, "", "", 3, 4, 0},
@@ -180,14 +196,54 @@ TEST(SplitCommand, AgreesWithTheCLibraryOnRandomLines) {
     EXPECT_GT(compared, 15000);
 }
 
-std::vector<std::string> all_lines(const std::string& input) {
-    std::istringstream in(input);
+// Input handed over a few characters at a time, as a pipe may; with no chunk size, a buffer
+// without a get area that gives one character a call.
+class chunked_input : public std::streambuf {
+public:
+    chunked_input(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (at_ == text_.size()) return traits_type::eof();
+        if (chunk_ == 0) return traits_type::to_int_type(text_[at_]);
+        const std::size_t n = std::min(chunk_, text_.size() - at_);
+        setg(&text_[at_], &text_[at_], &text_[at_] + n);
+        at_ += n;
+        return traits_type::to_int_type(*gptr());
+    }
+    int_type uflow() override {
+        if (chunk_ != 0) return std::streambuf::uflow();
+        if (at_ == text_.size()) return traits_type::eof();
+        return traits_type::to_int_type(text_[at_++]);
+    }
+
+private:
+    std::string text_;
+    std::size_t chunk_;
+    std::size_t at_ = 0;
+};
+
+std::vector<std::string> lines_from(std::istream& in) {
     std::vector<std::string> lines;
     std::string line;
     while (novra::read_line(in, line)) lines.push_back(line);
     // An exhausted input stays exhausted.
     EXPECT_FALSE(novra::read_line(in, line));
     EXPECT_EQ(line, "");
+    return lines;
+}
+
+// The lines of the input, which must be the same however the stream buffer hands it over.
+std::vector<std::string> all_lines(const std::string& input) {
+    std::istringstream in(input);
+    const std::vector<std::string> lines = lines_from(in);
+    for (const std::size_t chunk : {0, 1, 2, 3, 7, 148, 149, 150, 4096}) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk));
+        chunked_input buffer(input, chunk);
+        std::istream chunked(&buffer);
+        EXPECT_EQ(lines_from(chunked), lines);
+    }
     return lines;
 }
 

@@ -24,7 +24,8 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
 }
 
 // look_along and side_code at once: the walk already knows which symbol it met.
-int look_and_code(const symbol_board& board, int at, int d, char own, char opp, side_shape& side) {
+[[gnu::always_inline]] inline int look_and_code(const symbol_board& board, int at, int d, char own,
+                                                char opp, side_shape& side) {
     const int step = board.step[d];
     int p = at + step;
     const char c = board[p];
@@ -73,6 +74,33 @@ void find_square(const symbol_board& symbols, int at, int line, position_entries
     }
 }
 
+// The entries of square `at` as find_square finds them, on a pass that starts from no entries
+// at all: the square has none yet, so its entries are only added, and each row it adds to has
+// one at least.
+void find_new_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
+    side_slot* sides = &entries.sides[direction_count * at];
+    code_slot* codes = &entries.side_codes[direction_count * at];
+    for (int d = 0; d < direction_count; ++d)
+        codes[d].code = static_cast<std::uint8_t>(
+            look_and_code(symbols, at, d, entries.own, entries.opp, sides[d].shape));
+    std::array<int, immediate_spec_count>& on_line = entries.row_entries_by_line[line];
+    for (int k = 0; k < axis_count; ++k) {
+        const int a = codes[k].code;
+        const int b = codes[opposite(k)].code;
+        const entry_mask found = graded_by_sides[a][b];
+        entries.base.add(found);
+        entries.masks[axis_count * at + k] = found;
+        const immediate_rows rows = immediate_by_sides[a][b];
+        entries.immediate[axis_count * at + k] = rows;
+        entries.rows_found |= rows;
+        for (immediate_rows left = rows; left != 0; left &= left - 1) {
+            const int r = __builtin_ctz(left);
+            ++on_line[r];
+            ++entries.row_entries[r];
+        }
+    }
+}
+
 // A square that a stone now covers has no entries.
 void clear_square(const symbol_board& symbols, int at, position_entries& entries) {
     const int line = at / symbols.stride;
@@ -115,7 +143,7 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
             const board_point& point = symbols.points[at];
             if (point.symbol != ' ' || !point.next_to_stone) continue;
             entries.near.insert(at);
-            find_square(symbols, at, y + 1, entries);
+            find_new_square(symbols, at, y + 1, entries);
         }
     }
 }

@@ -109,6 +109,15 @@ std::vector<placed_stone> board_list(int stones) {
     return list;
 }
 
+// A position list as the session takes it: the board cleared as BOARD clears it, then one
+// place_stone per entry.
+void take_position_list(owned_board& board, const std::vector<placed_stone>& list) {
+    free_board(board.grid, board.width, board.height);
+    build_board(board.grid, board.width, board.height);
+    for (const placed_stone& s : list)
+        place_stone(board.grid, board.width, board.height, s.x, s.y, s.symbol, false, true);
+}
+
 // The fast path reads no runs, so a deferred list is paid for only by a later reader of them;
 // `then_read` adds what that reader pays.
 double seconds_reading(const std::vector<placed_stone>& list, bool defer, bool then_read) {
@@ -120,10 +129,7 @@ double seconds_reading(const std::vector<placed_stone>& list, bool defer, bool t
         std::ostringstream sink;
         scoped_reply_stream quiet(sink);
         const auto start = clock_type::now();
-        free_board(board.grid, board.width, board.height);
-        build_board(board.grid, board.width, board.height);
-        for (const placed_stone& s : list)
-            place_stone(board.grid, board.width, board.height, s.x, s.y, s.symbol, false, true);
+        take_position_list(board, list);
         if (then_read) bring_runs_up_to_date(board.grid);
         const double seconds = seconds_since(start);
         if (seconds < best) best = seconds;
@@ -211,10 +217,7 @@ void bench_board_to_reply() {
         std::ostringstream out;
         scoped_reply_stream capture(out);
         const auto start = clock_type::now();
-        free_board(board.grid, board.width, board.height);
-        build_board(board.grid, board.width, board.height);
-        for (const placed_stone& s : list)
-            place_stone(board.grid, board.width, board.height, s.x, s.y, s.symbol, false, true);
+        take_position_list(board, list);
         choose_move(board.grid, board.width, board.height, 'X', 'O', 0, 0, player);
         const double seconds = seconds_since(start);
         if (seconds < best) best = seconds;

@@ -37,6 +37,13 @@ void add_int_or_null(std::string& out, bool present, int value) {
     out += present ? std::to_string(value) : "null";
 }
 
+void add_string_or_null(std::string& out, bool present, const std::string& text) {
+    if (present)
+        add_string(out, text);
+    else
+        out += "null";
+}
+
 void add_choices(std::string& out, const square_list& choices) {
     out += '[';
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -74,17 +81,11 @@ void add_selection(std::string& out, const move_explanation& why) {
     out += ",\"best_block\":";
     add_int_or_null(out, s.block_decided, s.best_block);
     out += ",\"block_words\":";
-    if (s.block_decided)
-        add_string(out, block_words(s.best_block));
-    else
-        out += "null";
+    add_string_or_null(out, s.block_decided, block_words(s.best_block));
     out += ",\"lowest_residual\":";
     add_int_or_null(out, s.block_decided, s.lowest_residual);
     out += ",\"residual_words\":";
-    if (s.block_decided)
-        add_string(out, residual_words(s.lowest_residual));
-    else
-        out += "null";
+    add_string_or_null(out, s.block_decided, residual_words(s.lowest_residual));
     out += '}';
 }
 

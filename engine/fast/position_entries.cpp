@@ -49,14 +49,21 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     return 1 + end;
 }
 
-// Finds the entries of empty square `at` next to a stone, on `line` of the symbol board, in
-// place of what it had.
-void find_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
+// Looks along the eight directions of empty square `at` and stores each side's shape and code.
+[[gnu::always_inline]] inline const code_slot* code_sides(const symbol_board& symbols, int at,
+                                                          position_entries& entries) {
     side_slot* sides = &entries.sides[direction_count * at];
     code_slot* codes = &entries.side_codes[direction_count * at];
     for (int d = 0; d < direction_count; ++d)
         codes[d].code = static_cast<std::uint8_t>(
             look_and_code(symbols, at, d, entries.own, entries.opp, sides[d].shape));
+    return codes;
+}
+
+// Finds the entries of empty square `at` next to a stone, on `line` of the symbol board, in
+// place of what it had.
+void find_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
+    const code_slot* codes = code_sides(symbols, at, entries);
     for (int k = 0; k < axis_count; ++k) {
         const int a = codes[k].code;
         const int b = codes[opposite(k)].code;
@@ -78,11 +85,7 @@ void find_square(const symbol_board& symbols, int at, int line, position_entries
 // at all: the square has none yet, so its entries are only added, and each row it adds to has
 // one at least.
 void find_new_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
-    side_slot* sides = &entries.sides[direction_count * at];
-    code_slot* codes = &entries.side_codes[direction_count * at];
-    for (int d = 0; d < direction_count; ++d)
-        codes[d].code = static_cast<std::uint8_t>(
-            look_and_code(symbols, at, d, entries.own, entries.opp, sides[d].shape));
+    const code_slot* codes = code_sides(symbols, at, entries);
     std::array<int, immediate_spec_count>& on_line = entries.row_entries_by_line[line];
     for (int k = 0; k < axis_count; ++k) {
         const int a = codes[k].code;

@@ -229,7 +229,8 @@ test('Enter in the new game dialog starts the game', async () => {
 });
 
 // On a board bigger than the screen NOVRA's reply is scrolled into view: its opening stone in the
-// centre of 100 x 100 on a desktop, then a reply to a move at the far corner on a phone.
+// centre of 100 x 100 on a desktop, then a reply to a move at the far corner on a phone. Only the
+// board scrolls: on the desktop the page stays where it was, with the status line in view.
 test('NOVRA\'s move off screen on a big board is scrolled into view', async () => {
   const cases = [
     { query: 'width=100&height=100&first=engine', viewport: { width: 1280, height: 800 } },
@@ -250,6 +251,12 @@ test('NOVRA\'s move off screen on a big board is scrolled into view', async () =
       return r && r.left >= box.left && r.right <= box.right && r.top >= box.top &&
              r.bottom <= Math.min(box.bottom, innerHeight);
     }, null, { timeout: 5000 });
+    if (!tap) {
+      const { page_y, status_top } = await page.evaluate(() => ({
+        page_y: scrollY, status_top: document.querySelector('#status').getBoundingClientRect().top }));
+      assert.equal(page_y, 0, 'the page scrolled along with the board');
+      assert.ok(status_top >= 0, `the status line is above the window, at ${status_top}`);
+    }
     await page.close();
   }
 });

@@ -8,8 +8,8 @@ import { new_game, next_request, place, is_free, referee, game_upto, replay_scri
          max_side } from './game.js';
 import { game_of_moves, address_query, read_address, record_text, psq_text, read_record,
          record_error } from './record.js';
-import { make_view, build, fit, zoom, reveal, set_cursor, cursor_xy, draw, draw_heat, refuse,
-         square_at } from './board_view.js';
+import { make_view, build, fit, zoom, reveal, centre_on, set_cursor, cursor_xy, draw, draw_heat,
+         refuse, square_at } from './board_view.js';
 
 const $ = (id) => document.getElementById(id);
 const board_el = $('board');
@@ -333,7 +333,7 @@ async function ask_engine(text) {
   follow_line();
   // A reply off screen on a big board is scrolled to the middle of the view (nothing moves
   // when it shows), after the frame that draws it, so that the check forces no layout of its own.
-  requestAnimationFrame(() => show_off_screen(square_at(view, move.x, move.y)));
+  requestAnimationFrame(() => centre_on(view, square_at(view, move.x, move.y)));
   announce_engine_move(move);
   settle();
   after_frame(() => ask_why(mine));
@@ -499,15 +499,6 @@ function play_from_here() {
 }
 
 // --- keys, clicks and buttons -----------------------------------------------------------------
-
-function show_off_screen(square) {
-  if (!square) return;
-  const r = square.getBoundingClientRect();
-  const box = board_el.getBoundingClientRect();
-  const inside = r.left >= Math.max(box.left, 0) && r.right <= Math.min(box.right, innerWidth) &&
-                 r.top >= Math.max(box.top, 0) && r.bottom <= Math.min(box.bottom, innerHeight);
-  if (!inside) square.scrollIntoView({ block: 'center', inline: 'center' });
-}
 
 function reveal_last() {
   const last = page.game?.moves[page.game.moves.length - 1];

@@ -113,9 +113,49 @@ export function zoom(view, direction) {
   reveal(view, view.squares[view.cursor]);
 }
 
-export function reveal(_view, square) {
-  square?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+// The part of the board's scroll area a player sees: inside its scroll padding (clear of the
+// coordinates stuck along the top and left) and inside the window.
+function seen_part(board_el) {
+  const box = board_el.getBoundingClientRect();
+  const style = getComputedStyle(board_el);
+  const pad = (side) => parseFloat(style[`scrollPadding${side}`]) || 0;
+  const left = box.left + board_el.clientLeft, top = box.top + board_el.clientTop;
+  return {
+    left: Math.max(left + pad('Left'), 0),
+    top: Math.max(top + pad('Top'), 0),
+    right: Math.min(left + board_el.clientWidth - pad('Right'), innerWidth),
+    bottom: Math.min(top + board_el.clientHeight - pad('Bottom'), innerHeight),
+  };
 }
+
+// How far a span must move to lie inside [low, high]: to its middle, or by the least.
+function shift(start, end, low, high, centre) {
+  if (start >= low && end <= high) return 0;
+  if (centre) return (start + end) / 2 - (low + high) / 2;
+  return start < low ? start - low : end - high;
+}
+
+// Scrolls the board, and only the board, until the square lies in the part the player sees:
+// by the least for the cursor, to the middle for NOVRA's move. The page itself moves only when
+// the board cannot show the square by scrolling (it lies off the window, or scrolled away).
+function show_square(view, square, centre) {
+  if (!square) return;
+  const seen = seen_part(view.board_el);
+  const r = square.getBoundingClientRect();
+  if (seen.right - seen.left >= r.width && seen.bottom - seen.top >= r.height) {
+    view.board_el.scrollBy({ left: shift(r.left, r.right, seen.left, seen.right, centre),
+                             top: shift(r.top, r.bottom, seen.top, seen.bottom, centre),
+                             behavior: 'instant' });
+  }
+  const now = square.getBoundingClientRect();
+  const shown = now.left >= seen.left - 1 && now.right <= seen.right + 1 &&
+                now.top >= seen.top - 1 && now.bottom <= seen.bottom + 1;
+  const where = centre ? 'center' : 'nearest';
+  if (!shown) square.scrollIntoView({ block: where, inline: where });
+}
+
+export const reveal = (view, square) => show_square(view, square, false);
+export const centre_on = (view, square) => show_square(view, square, true);
 
 // What a square says to a screen reader: its coordinates and what is on it.
 function square_name(_view, square) {

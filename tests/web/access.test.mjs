@@ -1,23 +1,17 @@
 // The page for every player: no axe-core violation in the main views, the board kept visible
 // in forced colours, a dialog that starts on Enter, the board on a phone, and screenshots of
 // how it looks (desktop, phone, 100 x 100, dark, forced colours) in build-wasm/test-artifacts.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, mkdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { serve_site, launch_chromium, wait_for_state, open_page, stone_keys, artifacts } from './support.mjs';
+import { use_browser, wait_for_state, stone_keys, artifacts } from './support.mjs';
 
 const axe_source = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-let served, browser;
-before(async () => {
-  served = await serve_site();
-  browser = await launch_chromium();
-  mkdirSync(artifacts, { recursive: true });
-});
-after(async () => { await browser?.close(); served?.server.close(); });
+const shared = use_browser();
 
-const open = (query, options) => open_page(browser, served.origin, query, options);
+const open = shared.open;
 // The player's open four on 15 x 15, set up in the address, the player to move.
 const four = 'width=15&height=15&first=player&moves=3,3,3,10,4,3,5,12,5,3,8,12,6,3,10,1&setup=8';
 
@@ -75,9 +69,9 @@ test('the finished game shows the result and Play again; NOVRA\'s move and the f
 
 test('forced colours keep the stones visible; the dark scheme is followed', async () => {
   for (const [media, file] of [[{ forcedColors: 'active' }, 'forced-colours.png'], [{ colorScheme: 'dark' }, 'dark.png']]) {
-    const page = await browser.newPage();
+    const page = await shared.browser.newPage();
     await page.emulateMedia(media);
-    await page.goto(`${served.origin}/index.html?width=15&height=15&first=engine`);
+    await page.goto(`${shared.origin}/index.html?width=15&height=15&first=engine`);
     await wait_for_state(page, ['player-to-move']);
     await page.click('#board [data-x="6"][data-y="6"]');
     await wait_for_state(page, ['player-to-move']);
@@ -229,7 +223,8 @@ test('Enter in the new game dialog starts the game', async () => {
 });
 
 // On a board bigger than the screen NOVRA's reply is scrolled into view: its opening stone in the
-// centre of 100 x 100 on a desktop, then a reply to a move at the far corner on a phone.
+// centre of 100 x 100 on a desktop, then a reply to a move at the far corner on a phone. Only the
+// board scrolls: on the desktop the page stays where it was, with the status line in view.
 test('NOVRA\'s move off screen on a big board is scrolled into view', async () => {
   const cases = [
     { query: 'width=100&height=100&first=engine', viewport: { width: 1280, height: 800 } },
@@ -250,6 +245,12 @@ test('NOVRA\'s move off screen on a big board is scrolled into view', async () =
       return r && r.left >= box.left && r.right <= box.right && r.top >= box.top &&
              r.bottom <= Math.min(box.bottom, innerHeight);
     }, null, { timeout: 5000 });
+    if (!tap) {
+      const { page_y, status_top } = await page.evaluate(() => ({
+        page_y: scrollY, status_top: document.querySelector('#status').getBoundingClientRect().top }));
+      assert.equal(page_y, 0, 'the page scrolled along with the board');
+      assert.ok(status_top >= 0, `the status line is above the window, at ${status_top}`);
+    }
     await page.close();
   }
 });

@@ -1,26 +1,15 @@
 // The browser board in chromium: whole games clicked on the page, every reply of the module
 // checked against the native engine given the very lines the page sent.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve_site, launch_chromium, start_player, page_stones, wait_for_state, play_game,
-         open_page, native_replies_agree, artifacts } from './support.mjs';
+import { use_browser, start_player, page_stones, wait_for_state, play_game, native_replies_agree,
+         artifacts } from './support.mjs';
 
-let served, browser;
-
-before(async () => {
-  served = await serve_site();
-  browser = await launch_chromium();
-  mkdirSync(artifacts, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const shared = use_browser();
 
 // A fresh page on a game from the address (page errors kept in `page.errors`).
-const open_game = (query) => open_page(browser, served.origin, query);
+const open_game = shared.open;
 
 async function assert_native_replies(page) {
   const { exchanges, stderr, rest } = await native_replies_agree(page);
@@ -140,9 +129,9 @@ test('the new game dialog starts a rectangular game with NOVRA first; keys play'
 });
 
 test('a failing module is shown on the page', async () => {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   await page.route('**/novra_engine.wasm', (route) => route.fulfill({ status: 404, body: '' }));
-  await page.goto(`${served.origin}/index.html`);
+  await page.goto(`${shared.origin}/index.html`);
   await page.waitForSelector('#failure:not([hidden])', { timeout: 30000 });
   assert.equal(await page.$eval('#board', (b) => b.dataset.state), 'over');
   assert.match(await page.textContent('#status'), /NOVRA stopped working/);
@@ -150,19 +139,19 @@ test('a failing module is shown on the page', async () => {
 });
 
 test('a worker that dies is shown on the page', async () => {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   await page.route('**/engine_worker.js', (route) => route.fulfill(
       { status: 200, contentType: 'text/javascript', body: 'throw new Error("worker down");' }));
-  await page.goto(`${served.origin}/index.html`);
+  await page.goto(`${shared.origin}/index.html`);
   await page.waitForSelector('#failure:not([hidden])', { timeout: 30000 });
   assert.match(await page.textContent('#failure'), /worker/);
   await page.close();
 });
 
 test('on a phone-sized screen the board fits and a tap plays', async () => {
-  const page = await browser.newPage(
+  const page = await shared.browser.newPage(
       { viewport: { width: 375, height: 667 }, isMobile: true, hasTouch: true });
-  await page.goto(`${served.origin}/index.html?width=20&height=20`);
+  await page.goto(`${shared.origin}/index.html?width=20&height=20`);
   await wait_for_state(page, ['player-to-move']);
   const board = await page.$eval('#board', (b) => b.getBoundingClientRect().toJSON());
   assert.ok(board.left >= 0 && board.right <= 375, `board from ${board.left} to ${board.right}`);
@@ -184,11 +173,11 @@ const silent_workers = [
 ];
 for (const worker of silent_workers) {
   test(`a worker that ${worker.what} is shown on the page, not waited for forever`, async () => {
-    const page = await browser.newPage();
+    const page = await shared.browser.newPage();
     await page.clock.install();
     await page.route('**/engine_worker.js', (route) => route.fulfill(
         { status: 200, contentType: 'text/javascript', body: worker.body }));
-    await page.goto(`${served.origin}/index.html`);
+    await page.goto(`${shared.origin}/index.html`);
     await page.waitForTimeout(300);
     assert.equal(await page.$eval('#failure', (f) => f.hidden), true);
     await page.clock.fastForward(worker.wait);

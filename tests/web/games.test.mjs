@@ -1,17 +1,14 @@
 // Games that players trust: undo and redo give back exactly the positions played, the address
 // and records carry a game to another page, review shows past positions, and the page works
 // offline. Every reply is checked against the native engine given the page's lines.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { serve_site, launch_chromium, start_player, wait_for_state, open_page,
-         native_replies_agree, stone_keys } from './support.mjs';
+import { use_browser, start_player, wait_for_state, native_replies_agree, stone_keys } from './support.mjs';
 
-let served, browser;
-before(async () => { served = await serve_site(); browser = await launch_chromium(); });
-after(async () => { await browser?.close(); served?.server.close(); });
+const shared = use_browser();
 
-const open = (query, options) => open_page(browser, served.origin, query, options);
+const open = shared.open;
 const state = (page) => page.$eval('#board', (b) => b.dataset.state);
 
 async function assert_fine(page) {
@@ -112,7 +109,7 @@ test('a reload, mid-game and after the end, and the address in another page, giv
   await wait_for_state(page, ['over']);
   assert.deepEqual(await stone_keys(page), end);
   assert.equal(await page.textContent('#status'), status);
-  const other = await browser.newPage();
+  const other = await shared.browser.newPage();
   await other.goto(page.url());
   await wait_for_state(other, ['over']);
   assert.deepEqual(await stone_keys(other), end);
@@ -237,9 +234,9 @@ test('a long game lists every move; the early ones are shown on request or in re
 });
 
 test('offline: with the network gone after the first load, a reload plays a game', async () => {
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   const page = await context.newPage();
-  await page.goto(`${served.origin}/index.html?width=15&height=15`);
+  await page.goto(`${shared.origin}/index.html?width=15&height=15`);
   await wait_for_state(page, ['player-to-move']);
   await page.evaluate(async () => {
     await navigator.serviceWorker.ready;

@@ -1,18 +1,15 @@
 // The engine module on its own, in the page's worker: any text, cut anywhere, gets the replies
 // the native engine gives to the same bytes on standard input.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { serve_site, launch_chromium, native_engine } from './support.mjs';
+import { use_browser, native_engine } from './support.mjs';
 
-let served, browser, page;
-before(async () => {
-  served = await serve_site();
-  browser = await launch_chromium();
-  page = await browser.newPage();
-  await page.goto(`${served.origin}/index.html`);
+let page;
+use_browser(async (shared) => {
+  page = await shared.browser.newPage();
+  await page.goto(`${shared.origin}/index.html`);
 });
-after(async () => { await browser?.close(); served?.server.close(); });
 
 // Sends the chunks, in order, to a fresh worker; returns all its replies joined, one character
 // per byte of the replies.

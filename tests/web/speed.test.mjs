@@ -1,13 +1,11 @@
 // How fast the page is ready and NOVRA answers in it, next to the native engine, and that a
 // 100 x 100 board never freezes the page. The figures are printed; only gross failures fail.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve_site, launch_chromium, replay_on_native, start_native, start_player,
-         wait_for_state, play_game, page_stones } from './support.mjs';
+import { use_browser, replay_on_native, start_native, start_player, wait_for_state, play_game,
+         page_stones } from './support.mjs';
 
-let served, browser;
-before(async () => { served = await serve_site(); browser = await launch_chromium(); });
-after(async () => { await browser?.close(); served?.server.close(); });
+const shared = use_browser();
 
 const ms = (value) => `${value.toFixed(2)} ms`;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -26,9 +24,9 @@ const watch_frames = (page) => page.evaluate(() => {
 });
 
 test('the page is ready within a second of loading', async () => {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   const started = performance.now();
-  await page.goto(`${served.origin}/index.html?width=20&height=20`);
+  await page.goto(`${shared.origin}/index.html?width=20&height=20`);
   await wait_for_state(page, ['player-to-move']);
   const wall = performance.now() - started;
   const engine_ready = await page.evaluate(() => window.novraReadyMs);
@@ -39,8 +37,8 @@ test('the page is ready within a second of loading', async () => {
 });
 
 test('20 x 20 mid-game replies in the page and natively', async () => {
-  const page = await browser.newPage();
-  await page.goto(`${served.origin}/index.html?width=20&height=20&first=player`);
+  const page = await shared.browser.newPage();
+  await page.goto(`${shared.origin}/index.html?width=20&height=20&first=player`);
   const player = start_player(20, 20);
   await play_game(page, player, 20);
   await player.close();
@@ -89,9 +87,9 @@ function crowded_lines(count = 1000, from = 25, span = 50) {
 const crowded_position = () => `RECTSTART 100,100\nBOARD\n${crowded_lines().join('')}DONE\n`;
 
 test('100 x 100: the page stays responsive while NOVRA thinks, and how long it thinks', async () => {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   const started = performance.now();
-  await page.goto(`${served.origin}/index.html?width=100&height=100&first=engine`);
+  await page.goto(`${shared.origin}/index.html?width=100&height=100&first=engine`);
   await wait_for_state(page, ['player-to-move']);
   console.log(`100x100 page ready: ${ms(performance.now() - started)} from goto to player-to-move`);
   await watch_frames(page);
@@ -239,9 +237,9 @@ test('100 x 100 with 1,500 stones: a move costs at most a frame of main-thread w
   const ready = [], first = [], reply = [], total = [], longest = [], turns = [];
   let stones = 0;
   for (const choice of [blocking_choice, player_choice, blocking_choice]) {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    const page = await shared.browser.newPage({ viewport: { width: 1280, height: 800 } });
     const started = performance.now();
-    await page.goto(`${served.origin}/index.html?${query}`);
+    await page.goto(`${shared.origin}/index.html?${query}`);
     await wait_for_state(page, ['player-to-move']);
     ready.push(performance.now() - started);
     const player = start_player(100, 100);

@@ -1,7 +1,9 @@
 // What the browser tests share: a static server for build-wasm/site on 127.0.0.1, the system
 // chromium, the native engine driven through pipes as a manager drives it, and a player that
 // picks its moves by asking a second native engine what it would play in the player's place.
+import { before, after } from 'node:test';
 import { createServer } from 'node:http';
+import { mkdirSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { spawn, execFileSync } from 'node:child_process';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -36,6 +38,26 @@ export function launch_chromium() {
   const executable_path = process.env.CHROMIUM ||
       execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
   return chromium.launch({ executablePath: executable_path, headless: true });
+}
+
+// One served site and one chromium for a whole test file: registers the hooks that start and
+// stop them, and returns what the tests reach them by, filled in once the first hook has run.
+// Hooks at the top of a file do not wait for one another, so a file's own set-up goes in
+// `ready`, which runs inside the same hook once the browser is up.
+export function use_browser(ready = async () => {}) {
+  const shared = { browser: null, origin: null,
+                   open: (query, options) => open_page(shared.browser, shared.origin, query, options) };
+  let server = null;
+  before(async () => {
+    const served = await serve_site();
+    server = served.server;
+    shared.origin = served.origin;
+    shared.browser = await launch_chromium();
+    mkdirSync(artifacts, { recursive: true });
+    await ready(shared);
+  });
+  after(async () => { await shared.browser?.close(); server?.close(); });
+  return shared;
 }
 
 // The native engine on pipes. `say(text, lines)` writes the text and resolves with the next

@@ -2,24 +2,13 @@
 // played there, and its heat map shows the candidates' codes with the squares NOVRA chose
 // from, all as the native `pbrain-novra explain --json` says for the lines the page sent;
 // asking sends NOVRA nothing, so the page's log still replays byte for byte.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve_site, launch_chromium, replay_on_native, explain_on_native, start_player,
-         page_stones, wait_for_state, open_page, artifacts } from './support.mjs';
+import { use_browser, replay_on_native, explain_on_native, start_player, page_stones,
+         wait_for_state, artifacts } from './support.mjs';
 
-let served, browser;
-
-before(async () => {
-  served = await serve_site();
-  browser = await launch_chromium();
-  mkdirSync(artifacts, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const shared = use_browser();
 
 // The panel once it tells NOVRA's latest move: the sentence, the move and the stage.
 async function panel_after(page, move) {
@@ -60,7 +49,7 @@ async function assert_heat_map(page, why, kind) {
 
 test('after every move of NOVRA the panel and the heat map say what the native engine explains',
      async () => {
-  const page = await open_page(browser, served.origin, 'width=15&height=15&first=engine');
+  const page = await shared.open('width=15&height=15&first=engine');
   const player = start_player(15, 15);
   const seen_stages = new Set();
   for (let turn = 0; turn < 8; ++turn) {
@@ -106,7 +95,7 @@ test('after every move of NOVRA the panel and the heat map say what the native e
 });
 
 test('the heat map shows on the position of NOVRA\'s move only, and undo asks again', async () => {
-  const page = await open_page(browser, served.origin, 'width=15&height=15&first=player');
+  const page = await shared.open('width=15&height=15&first=player');
   assert.equal(await page.textContent('#why-sentence'), 'NOVRA has not moved yet.');
   await page.click('#board [data-x="7"][data-y="7"]');
   await wait_for_state(page, ['player-to-move']);

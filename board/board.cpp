@@ -37,7 +37,10 @@ void build_board(cell_grid& board, int width, int height) {
     if (board.store.has_block() && !board.store.fits(count)) forget_stored_cells(board);
     cell* next = board.store.room(count);
     for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y) new (next++) cell(board, width, height, x, y, ' ');
+        for (int y = 0; y < height; ++y)
+            board[slot_of(x, y)] =
+                new (next++) cell(cell::blank_square{}, board, width, height, x, y);
+    note_new_cells(board);
 }
 
 int new_board(cell_grid& board, int& width, int& height, int new_width, int new_height) {

@@ -187,8 +187,12 @@ cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)
     if (x < 0 || x >= width || y < 0 || y >= height) throw bad_xy(x, y, 0, 0, width, height);
     this->grid = &grid;
     grid[slot_of(x, y)] = this;
+    note_new_cells(grid);
+}
+
+void note_new_cells(cell_grid& grid) {
     grid.has_unscanned = true;
-    // Whatever waited belongs to the board this cell replaces.
+    // Whatever waited belongs to the board the new cells replace.
     grid.runs_pending = grid.whole_pending = false;
     grid.pending_slots.clear();
     // A rebuilt board is another board to whoever followed the old one, even at this address.

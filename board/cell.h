@@ -169,6 +169,13 @@ public:
     cell();
     // A square of a board, registered in its grid slot; raises bad_xy off the board.
     cell(cell_grid& grid, int width, int height, int x, int y, char symbol);
+    // An empty square of a board that build_board makes, square by square on the board: the
+    // builder registers it in its slot and marks the grid once for the whole board
+    // (note_new_cells), where each cell built alone marks it for itself.
+    struct blank_square {};
+    cell(blank_square, cell_grid& grid, int width, int height, int x, int y)
+        : grid(&grid), run_len(0), run_end(0), x(x), y(y), width(width), height(height),
+          symbol(' ') {}
     cell(const cell&) = delete;
     cell& operator=(const cell&) = delete;
     ~cell() = default;  // trivial: a block of cells is built over without destroying them
@@ -190,6 +197,10 @@ extern const cell outside_cell;
 extern const cell missing_cell;
 
 bool is_sentinel(const cell& c);
+
+// What new cells in the grid make of it: it holds unscanned cells, nothing waits for a rescan
+// any more, and it is another build to whoever followed it.
+void note_new_cells(cell_grid& grid);
 
 // Recomputes run_len[d] and run_end[d] of c alone.
 void rescan_direction(cell& c, int d);

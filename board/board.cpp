@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -73,6 +74,11 @@ struct block_bounds {
 }  // namespace
 
 int free_board(cell_grid& board, int width, int height) {
+    if (!board.has_loose_cells) {
+        // Every cell is the store's: the slots are only emptied, a column at a time.
+        for (int x = 0; x < width; ++x) std::fill_n(&board[slot_of(x, 0)], height, nullptr);
+        return 1;
+    }
     // The block's bounds are read once: deleting a cell built on its own leaves the block as it
     // is, which the compiler cannot know.
     const block_bounds block{board.store.begin(), board.store.end()};

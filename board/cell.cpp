@@ -187,6 +187,7 @@ cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)
     if (x < 0 || x >= width || y < 0 || y >= height) throw bad_xy(x, y, 0, 0, width, height);
     this->grid = &grid;
     grid[slot_of(x, y)] = this;
+    grid.has_loose_cells = true;
     note_new_cells(grid);
 }
 

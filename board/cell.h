@@ -108,6 +108,9 @@ struct cell_grid {
     std::array<cell*, grid_slots> slots{};
     cell_store store;  // the cells build_board made, whatever the slots point at
     bool has_unscanned = false;
+    // Set by the first cell built on its own (not by build_board) in any slot: until then every
+    // cell of the grid lives in its store, and free_board has nothing to delete.
+    bool has_loose_cells = false;
     rescan_mode rescan = rescan_mode::lines_through_square;  // chosen by the grid's owner
 
     // Set by an owner whose every reader of run data calls bring_runs_up_to_date first (the

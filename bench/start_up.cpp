@@ -1,7 +1,9 @@
 // `novra_start_up`: how long a cold engine takes to answer, as a manager sees it. Each run
 // starts the program over pipes, sends "START 20" and "BEGIN" and waits for both replies; the
-// programs take turns, so that a busy machine slows them alike. A bare echo process (cat,
-// which writes every line straight back) shows what starting any process costs.
+// programs take turns, so that a busy machine slows them alike. Two bare processes show what
+// starting any process costs: `novra_bare_echo`, built with this bench, which answers START and
+// BEGIN as the engine does with nothing but C and the system calls, and cat, which writes every
+// line straight back.
 //
 //   novra_start_up [--runs N] ENGINE...
 #include <fcntl.h>
@@ -27,7 +29,7 @@ using clock_type = std::chrono::steady_clock;
 constexpr char request[] = "START 20\nBEGIN\n";
 constexpr int replies_awaited = 2;
 constexpr int reply_timeout_ms = 10000;
-const char* const echo_program = "/bin/cat";
+const char* const bare_programs[] = {NOVRA_BARE_ECHO, "/bin/cat"};
 
 struct program {
     std::string path;
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: novra_start_up [--runs N] ENGINE...\n");
         return 2;
     }
-    programs.push_back({echo_program, {}});
+    for (const char* bare : bare_programs) programs.push_back({bare, {}});
     for (int run = 0; run < runs; ++run)
         for (program& p : programs) {
             const double seconds = one_start(p.path);

@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -37,7 +38,10 @@ void build_board(cell_grid& board, int width, int height) {
     if (board.store.has_block() && !board.store.fits(count)) forget_stored_cells(board);
     cell* next = board.store.room(count);
     for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y) new (next++) cell(board, width, height, x, y, ' ');
+        for (int y = 0; y < height; ++y)
+            board[slot_of(x, y)] =
+                new (next++) cell(cell::blank_square{}, board, width, height, x, y);
+    note_new_cells(board);
 }
 
 int new_board(cell_grid& board, int& width, int& height, int new_width, int new_height) {
@@ -70,6 +74,11 @@ struct block_bounds {
 }  // namespace
 
 int free_board(cell_grid& board, int width, int height) {
+    if (!board.has_loose_cells) {
+        // Every cell is the store's: the slots are only emptied, a column at a time.
+        for (int x = 0; x < width; ++x) std::fill_n(&board[slot_of(x, 0)], height, nullptr);
+        return 1;
+    }
     // The block's bounds are read once: deleting a cell built on its own leaves the block as it
     // is, which the compiler cannot know.
     const block_bounds block{board.store.begin(), board.store.end()};

@@ -187,8 +187,13 @@ cell::cell(cell_grid& grid, int width, int height, int x, int y, char symbol)
     if (x < 0 || x >= width || y < 0 || y >= height) throw bad_xy(x, y, 0, 0, width, height);
     this->grid = &grid;
     grid[slot_of(x, y)] = this;
+    grid.has_loose_cells = true;
+    note_new_cells(grid);
+}
+
+void note_new_cells(cell_grid& grid) {
     grid.has_unscanned = true;
-    // Whatever waited belongs to the board this cell replaces.
+    // Whatever waited belongs to the board the new cells replace.
     grid.runs_pending = grid.whole_pending = false;
     grid.pending_slots.clear();
     // A rebuilt board is another board to whoever followed the old one, even at this address.
@@ -265,11 +270,14 @@ void refresh_board(cell_grid& grid, int width, int height) {
 
 namespace {
 
-// How many squares lie beyond (x, y) in direction d before the edge.
-int squares_to_edge(int x, int y, int width, int height, int d) {
-    const int along_x = direction_dx[d] < 0 ? x : direction_dx[d] > 0 ? width - 1 - x : grid_side;
-    const int along_y = direction_dy[d] < 0 ? y : direction_dy[d] > 0 ? height - 1 - y : grid_side;
-    return std::min(along_x, along_y);
+// The squares between (x, y) and the edge each way, by direction: the sides' distances, and
+// the nearer of two sides along a diagonal.
+std::array<int, direction_count> squares_to_edges(int x, int y, int width, int height) {
+    const int left = x, right = width - 1 - x, up = y, down = height - 1 - y;
+    //                   0                    1   2                     3
+    return {std::min(left, up), up, std::min(right, up), right,
+            //   4                      5     6                    7
+            std::min(right, down), down, std::min(left, down), left};
 }
 
 }  // namespace
@@ -279,11 +287,11 @@ void refresh_blank_board(cell_grid& grid, int width, int height) {
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y) {
             cell& c = *grid[slot_of(x, y)];
+            const std::array<int, direction_count> runs = squares_to_edges(x, y, width, height);
             for (int d = 0; d < direction_count; ++d) {
                 // An empty run to the edge is blocked there; no run at all sees the edge next.
-                const int run = squares_to_edge(x, y, width, height, d);
-                c.run_len[d] = run;
-                c.run_end[d] = run == 0 ? 1 : 2;
+                c.run_len[d] = runs[d];
+                c.run_end[d] = runs[d] == 0 ? 1 : 2;
             }
         }
     grid.has_unscanned = false;

@@ -108,6 +108,9 @@ struct cell_grid {
     std::array<cell*, grid_slots> slots{};
     cell_store store;  // the cells build_board made, whatever the slots point at
     bool has_unscanned = false;
+    // Set by the first cell built on its own (not by build_board) in any slot: until then every
+    // cell of the grid lives in its store, and free_board has nothing to delete.
+    bool has_loose_cells = false;
     rescan_mode rescan = rescan_mode::lines_through_square;  // chosen by the grid's owner
 
     // Set by an owner whose every reader of run data calls bring_runs_up_to_date first (the
@@ -169,6 +172,13 @@ public:
     cell();
     // A square of a board, registered in its grid slot; raises bad_xy off the board.
     cell(cell_grid& grid, int width, int height, int x, int y, char symbol);
+    // An empty square of a board that build_board makes, square by square on the board: the
+    // builder registers it in its slot and marks the grid once for the whole board
+    // (note_new_cells), where each cell built alone marks it for itself.
+    struct blank_square {};
+    cell(blank_square, cell_grid& grid, int width, int height, int x, int y)
+        : grid(&grid), run_len(0), run_end(0), x(x), y(y), width(width), height(height),
+          symbol(' ') {}
     cell(const cell&) = delete;
     cell& operator=(const cell&) = delete;
     ~cell() = default;  // trivial: a block of cells is built over without destroying them
@@ -190,6 +200,10 @@ extern const cell outside_cell;
 extern const cell missing_cell;
 
 bool is_sentinel(const cell& c);
+
+// What new cells in the grid make of it: it holds unscanned cells, nothing waits for a rescan
+// any more, and it is another build to whoever followed it.
+void note_new_cells(cell_grid& grid);
 
 // Recomputes run_len[d] and run_end[d] of c alone.
 void rescan_direction(cell& c, int d);

@@ -127,8 +127,9 @@ bool plain_numbers(std::string_view line, command_words& w) {
 
 }  // namespace
 
-bool read_line(std::istream& in, std::string& line) {
-    line.clear();
+bool read_line_in_place(std::istream& in, std::string& storage, std::string_view& line) {
+    storage.clear();
+    line = {};
     std::streambuf* buffer = in.rdbuf();
     if (!in.good() || buffer == nullptr) return false;
     using traits = std::char_traits<char>;
@@ -142,29 +143,45 @@ bool read_line(std::istream& in, std::string& line) {
                 // area gives one character at a time.
                 if (traits::eq_int_type(buffer->sgetc(), traits::eof())) {
                     in.setstate(std::ios::eofbit);
+                    line = storage;
                     return any;
                 }
                 if (get_area::next(*buffer) != get_area::end(*buffer)) continue;
                 any = true;
                 const char c = traits::to_char_type(buffer->sbumpc());
-                if (c == '\n') return true;
-                if (line.size() < max_line_length) line.push_back(c);
+                if (c == '\n') break;
+                if (storage.size() < max_line_length) storage.push_back(c);
                 continue;
             }
-            any = true;
             const auto* newline = static_cast<const char*>(std::memchr(from, '\n', to - from));
             const std::size_t length = static_cast<std::size_t>((newline ? newline : to) - from);
-            line.append(from, std::min(length, max_line_length - line.size()));
             get_area::skip(*buffer, static_cast<int>(length + (newline ? 1 : 0)));
-            if (newline) return true;
+            if (newline && !any) {
+                // The whole line lies in the buffer: it is read where it stands.
+                line = std::string_view(from, std::min(length, max_line_length));
+                return true;
+            }
+            any = true;
+            storage.append(from, std::min(length, max_line_length - storage.size()));
+            if (newline) break;
         }
     } catch (const std::exception&) {
         // A stream buffer reports a read error by throwing. The input ends here, and the line
         // it cut short may have lost its end: it is not a command.
-        line.clear();
+        storage.clear();
+        line = {};
         in.setstate(std::ios::badbit);
         return false;
     }
+    line = storage;
+    return true;
+}
+
+bool read_line(std::istream& in, std::string& line) {
+    std::string_view read;
+    const bool any = read_line_in_place(in, line, read);
+    if (!read.empty() && read.data() != line.data()) line.assign(read.data(), read.size());
+    return any;
 }
 
 void split_command(std::string_view line, command_words& words) {

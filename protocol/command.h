@@ -22,6 +22,11 @@ struct command_words {
 // dropped, and the input counts as ended.
 bool read_line(std::istream& in, std::string& line);
 
+// read_line without the copy of a line that lies whole in the stream buffer's characters:
+// `line` views them there, valid until the stream is next read. A line gathered over several
+// reads of the buffer is kept in `storage`, and `line` views that.
+bool read_line_in_place(std::istream& in, std::string& storage, std::string_view& line);
+
 // Splits a line by the six scanning forms, "%d,%d,%d" first and "%s" last, each storing what
 // it converts before it fails. Words are kept whole; numbers saturate at the int range.
 void split_command(std::string_view line, command_words& words);

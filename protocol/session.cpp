@@ -157,9 +157,11 @@ void session::unknown() {
 int run_session(std::istream& in, std::ostream& out, engine_path path) {
     scoped_reply_stream replies(out);
     session conversation(path);
-    std::string line;
+    std::string storage;
+    std::string_view line;
     // Once a reply cannot be written the manager has gone: nothing more is worth reading.
-    while (!conversation.ended() && out.good() && read_line(in, line)) conversation.take_line(line);
+    while (!conversation.ended() && out.good() && read_line_in_place(in, storage, line))
+        conversation.take_line(line);
     return 0;  // the board's cells go with the session
 }
 

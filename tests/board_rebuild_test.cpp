@@ -188,6 +188,49 @@ TEST(BoardRebuild, TheBlockIsReusedWhileTheBoardFitsInIt) {
     }
 }
 
+// build_board makes what building each cell on its own makes: the same cells in the same slots
+// and the same marks on the grid, also over a board whose changes still wait for their rescan
+// and that a follower took a build token of.
+TEST(BoardRebuild, BuiltBoardsMatchCellsBuiltOneByOne) {
+    std::ostringstream replies;
+    novra::scoped_reply_stream quiet(replies);
+    for (const bool defer : {false, true}) {
+        owned_board built, by_cells;
+        for (owned_board* b : {&built, &by_cells}) {
+            new_board(b->grid, b->width, b->height, 12, 9);
+            b->grid.defer_runs = defer;
+            place_stone(b->grid, b->width, b->height, 4, 4, 'X', false, true);
+            place_stone(b->grid, b->width, b->height, 5, 4, 'O', false, true);
+            free_board(b->grid, b->width, b->height);
+            b->width = 7;
+            b->height = 11;
+        }
+        const build_token followed = build_of(built.grid);
+        build_board(built.grid, built.width, built.height);
+        for (int x = 0; x < by_cells.width; ++x)
+            for (int y = 0; y < by_cells.height; ++y)
+                new cell(by_cells.grid, by_cells.width, by_cells.height, x, y, ' ');
+        const std::string how = defer ? "runs deferred" : "runs per stone";
+        ASSERT_EQ(misbuilt_cell(built), "") << how;
+        ASSERT_EQ(first_difference(by_cells, built), "") << how;
+        for (const owned_board* b : {&built, &by_cells}) {
+            EXPECT_TRUE(b->grid.has_unscanned) << how;
+            EXPECT_FALSE(b->grid.runs_pending) << how;
+            EXPECT_FALSE(b->grid.whole_pending) << how;
+            EXPECT_TRUE(b->grid.pending_slots.empty()) << how;
+            EXPECT_EQ(b->grid.build, nullptr) << how << ": a follower must see another build";
+        }
+        EXPECT_NE(build_of(built.grid), followed) << how;
+        for (int x = 0; x < built.width; ++x)
+            for (int y = 0; y < built.height; ++y) {
+                const cell& c = *built.grid[slot_of(x, y)];
+                ASSERT_EQ(c.symbol, ' ') << x << "," << y;
+                ASSERT_EQ(c.run_len, direction_ints(0)) << x << "," << y << ": unscanned runs";
+                ASSERT_EQ(c.run_end, direction_ints(0)) << x << "," << y << ": unscanned runs";
+            }
+    }
+}
+
 // Cells built one by one (as the trial boards and the tests do) and the store's cells share a
 // grid: free_board deletes the former and leaves the latter to the store.
 TEST(BoardRebuild, CellsBuiltOnTheirOwnAreStillDeleted) {

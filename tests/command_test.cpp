@@ -234,15 +234,38 @@ std::vector<std::string> lines_from(std::istream& in) {
     return lines;
 }
 
-// The lines of the input, which must be the same however the stream buffer hands it over.
+// The same lines read in place, each copied before the next read, as the command loop takes
+// them; a line viewed in place lies in the buffer's characters, any other in the storage.
+std::vector<std::string> lines_in_place(std::istream& in) {
+    std::vector<std::string> lines;
+    std::string storage = "left from before";
+    std::string_view line;
+    while (novra::read_line_in_place(in, storage, line)) {
+        const bool in_storage = line.data() == storage.data() && line.size() == storage.size();
+        EXPECT_TRUE(in_storage || storage.empty()) << printable(std::string(line));
+        lines.emplace_back(line);
+    }
+    EXPECT_FALSE(novra::read_line_in_place(in, storage, line));
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(storage, "");
+    return lines;
+}
+
+// The lines of the input, which must be the same however the stream buffer hands it over and
+// whichever reader takes them.
 std::vector<std::string> all_lines(const std::string& input) {
     std::istringstream in(input);
     const std::vector<std::string> lines = lines_from(in);
+    std::istringstream again(input);
+    EXPECT_EQ(lines_in_place(again), lines) << "read in place";
     for (const std::size_t chunk : {0, 1, 2, 3, 7, 148, 149, 150, 4096}) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk));
         chunked_input buffer(input, chunk);
         std::istream chunked(&buffer);
         EXPECT_EQ(lines_from(chunked), lines);
+        chunked_input in_place_buffer(input, chunk);
+        std::istream in_place(&in_place_buffer);
+        EXPECT_EQ(lines_in_place(in_place), lines) << "read in place";
     }
     return lines;
 }
@@ -267,6 +290,46 @@ TEST(ReadLine, LinesAndTheirEnds) {
     EXPECT_EQ(all_lines(one_more + "\nNEXT\n"), (lines{word_of('b', 149), "NEXT"}));
     EXPECT_EQ(all_lines(very_long + "\nNEXT\n"), (lines{word_of('c', 149), "NEXT"}));
     EXPECT_EQ(all_lines(very_long), lines{word_of('c', 149)});
+}
+
+// Hands over its text in chunks, then fails the next read as a broken input does: by throwing.
+class failing_input : public chunked_input {
+public:
+    using chunked_input::chunked_input;
+
+protected:
+    int_type underflow() override {
+        const int_type c = chunked_input::underflow();
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            throw std::ios_base::failure("read error");
+        return c;
+    }
+};
+
+// A read error ends the input: the lines before it are read, the line it cut short is not.
+TEST(ReadLine, AReadErrorEndsTheInputAndDropsTheCutLine) {
+    for (const std::size_t chunk : {0, 1, 4, 6, 4096}) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk));
+        failing_input buffer("ABOUT\nTURN 3,", chunk);
+        std::istream in(&buffer);
+        std::string line = "left";
+        ASSERT_TRUE(novra::read_line(in, line));
+        EXPECT_EQ(line, "ABOUT");
+        EXPECT_FALSE(novra::read_line(in, line));
+        EXPECT_EQ(line, "");
+        EXPECT_TRUE(in.bad());
+
+        failing_input in_place_buffer("ABOUT\nTURN 3,", chunk);
+        std::istream in_place(&in_place_buffer);
+        std::string storage;
+        std::string_view viewed;
+        ASSERT_TRUE(novra::read_line_in_place(in_place, storage, viewed));
+        EXPECT_EQ(viewed, "ABOUT");
+        EXPECT_FALSE(novra::read_line_in_place(in_place, storage, viewed));
+        EXPECT_EQ(viewed, "");
+        EXPECT_TRUE(in_place.bad());
+        EXPECT_FALSE(novra::read_line_in_place(in_place, storage, viewed)) << "stays ended";
+    }
 }
 
 TEST(ReadCommand, ALongLineIsOneCommand) {

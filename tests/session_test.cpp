@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/commands.h"
@@ -39,6 +40,48 @@ TEST(Session, LineByLineGivesTheRepliesOfTheWholeInput) {
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string input((std::istreambuf_iterator<char>(file)), {});
         EXPECT_EQ(line_by_line_replies(input), session_replies(input)) << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+// Hands its text over `chunk` characters a read, as a pipe may: lines then end, or begin, or
+// lie whole in a read, wherever the reads cut them.
+class chunked_text : public std::streambuf {
+public:
+    chunked_text(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (at_ == text_.size()) return traits_type::eof();
+        const std::size_t n = std::min(chunk_, text_.size() - at_);
+        setg(&text_[at_], &text_[at_], &text_[at_] + n);
+        at_ += n;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    std::size_t chunk_;
+    std::size_t at_ = 0;
+};
+
+// The command loop reads lines where the stream buffer holds them: however the reads cut the
+// input, the replies are those of the whole input read at once.
+TEST(Session, RepliesDoNotDependOnHowTheInputIsCutIntoReads) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(NOVRA_FUZZ_CORPUS)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string input((std::istreambuf_iterator<char>(file)), {});
+        const std::string whole = session_replies(input);
+        for (const std::size_t chunk : {1, 2, 5, 16, 149, 150, 4096}) {
+            chunked_text buffer(input, chunk);
+            std::istream in(&buffer);
+            std::ostringstream out;
+            novra::run_session(in, out);
+            EXPECT_EQ(out.str(), whole) << entry.path() << ", reads of " << chunk;
+        }
         ++files;
     }
     EXPECT_GT(files, 0);

@@ -8,6 +8,12 @@ set -euo pipefail
 
 engine=${1:?usage: tests/valgrind_session.sh path/to/pbrain-novra}
 command -v valgrind >/dev/null || { echo "valgrind is not installed"; exit 1; }
+# Memcheck sees the heap only through a shared C library's malloc: against an engine that links
+# the C library in, it would report the allocator itself and no leak at all.
+if ! readelf -d "$engine" | grep -q 'NEEDED.*libc\.so'; then
+  echo "valgrind: $engine links the C library statically; build it with -DNOVRA_STATIC_LIBC=OFF"
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -4,12 +4,13 @@
 # which the wasm preset builds with the browser module's options), taking turns, the best of
 # the runs per line. Prints each line's time on both, their ratio, and whether the replies
 # agree; the 100x100 lines are marked. Only the engine's own compute is timed, inside each
-# process: no pipes, no worker messages.
+# process: no pipes, no worker messages. Several node builds (of other options, or an older
+# commit) get a column each, so that they are compared in one run.
 #
-#   bench/wasm_speed.sh [--runs N] [NATIVE [NODE_SCRIPT]]
+#   bench/wasm_speed.sh [--runs N] [NATIVE [NODE_SCRIPT...]]
 #
 # Defaults: 3 runs, build/pbrain-novra and build-wasm/node/pbrain-novra.js. Exits non-zero if a
-# reply differs between the two; the ratios are figures only.
+# reply differs from the native one; the ratios are figures only.
 set -euo pipefail
 
 runs=3
@@ -18,8 +19,10 @@ if [ "${1:-}" = "--runs" ]; then
   shift 2
 fi
 native=${1:-build/pbrain-novra}
-node_script=${2:-build-wasm/node/pbrain-novra.js}
-for file in "$native" "$node_script"; do
+shift || true
+node_scripts=("$@")
+[ ${#node_scripts[@]} -gt 0 ] || node_scripts=(build-wasm/node/pbrain-novra.js)
+for file in "$native" "${node_scripts[@]}"; do
   [ -e "$file" ] || { echo "wasm_speed.sh: no $file (build the native engine and the wasm preset)" >&2; exit 2; }
 done
 
@@ -27,14 +30,16 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/novra-wasm-speed.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 for ((run = 1; run <= runs; ++run)); do
-  "$native" bench >"$scratch/native.$run" || true
-  node "$node_script" bench >"$scratch/wasm.$run" || true
+  "$native" bench >"$scratch/run$run.0" || true
+  for ((i = 0; i < ${#node_scripts[@]}; ++i)); do
+    node "${node_scripts[i]}" bench >"$scratch/run$run.$((i + 1))" || true
+  done
 done
 
 # A bench line is named by its first 18 columns and its note in parentheses; its time is its
 # first figure of six decimals (for a "reply, then explained" line, its second: the explained
-# reply). The replies are the x,y fields.
-awk -v runs="$runs" '
+# reply). The replies are the x,y fields. Column 0 is the native engine, 1... the node builds.
+awk -v runs="$runs" -v builds="${#node_scripts[@]}" '
   function key_of(line,    name, note) {
     name = substr(line, 1, 18); sub(/ +$/, "", name)
     note = ""
@@ -55,33 +60,38 @@ awk -v runs="$runs" '
     for (i = 1; i <= n; ++i) if (fields[i] ~ /^[0-9]+,[0-9]+$/ || fields[i] == "(none)") out = out " " fields[i]
     return out
   }
-  FNR == 1 { side = FILENAME ~ /native\.[0-9]+$/ ? "native" : "wasm"; next }
+  FNR == 1 { column = FILENAME; sub(/.*\./, "", column); next }
   {
     key = key_of($0)
     if (!(key in seen)) { seen[key] = 1; order[++count] = key }
     s = seconds_of($0)
     if (s < 0) next
-    k = side SUBSEP key
+    k = column SUBSEP key
     if (!(k in best) || s < best[k]) best[k] = s
     reply[k] = replies_of($0)
   }
   END {
-    printf "%-62s %10s %10s %7s\n", "bench line (best of " runs " runs each)", "native s", "wasm s", "ratio"
+    printf "%-62s %10s", "bench line (best of " runs " runs each)", "native s"
+    for (c = 1; c <= builds; ++c) printf " %10s %7s", (builds > 1 ? "wasm" c " s" : "wasm s"), "ratio"
+    printf "\n"
     differ = 0
     for (i = 1; i <= count; ++i) {
       key = order[i]
-      kn = "native" SUBSEP key; kw = "wasm" SUBSEP key
-      if (!(kn in best) || !(kw in best)) continue
-      n = best[kn]; w = best[kw]
-      same = reply[kn] == reply[kw]
-      if (!same) ++differ
-      ratio = n > 0 ? w / n : 0
+      kn = 0 SUBSEP key
+      if (!(kn in best)) continue
+      printf "%-62s %10.6f", substr(key, 1, 62), best[kn]
       mark = key ~ /^100x100/ ? "  *" : ""
-      if (!same) mark = mark "  REPLIES DIFFER:" reply[kn] " /" reply[kw]
-      printf "%-62s %10.6f %10.6f %6.2fx%s\n", substr(key, 1, 62), n, w, ratio, mark
+      for (c = 1; c <= builds; ++c) {
+        kw = c SUBSEP key
+        if (!(kw in best)) { printf " %10s %7s", "-", "-"; continue }
+        ratio = best[kn] > 0 ? best[kw] / best[kn] : 0
+        printf " %10.6f %6.2fx", best[kw], ratio
+        if (reply[kw] != reply[kn]) { ++differ; mark = mark "  REPLIES DIFFER (" c "):" reply[kn] " /" reply[kw] }
+      }
+      printf "%s\n", mark
     }
     print "* a 100x100 line"
     if (count == 0) { print "no bench lines read"; exit 1 }
     exit differ > 0
   }
-' "$scratch"/native.* "$scratch"/wasm.*
+' "$scratch"/run*

@@ -281,7 +281,7 @@ importScripts('pbrain-novra.js');
 `;
 
 function bench_in_chromium(page) {
-  return page.evaluate(() => new Promise((done) => {
+  return page.evaluate(() => new Promise((done, fail) => {
     const lines = [];
     const worker = new Worker('./bench_worker.js');
     worker.onmessage = (event) => {
@@ -289,6 +289,7 @@ function bench_in_chromium(page) {
       worker.terminate();
       done({ isolated: self.crossOriginIsolated, lines });
     };
+    worker.onerror = (event) => fail(new Error(`the bench worker failed: ${event.message}`));
   }));
 }
 
@@ -339,4 +340,54 @@ test('the bench in a chromium worker next to the native bench, line by line', as
   }
   console.log(`bench, best of 2 runs each, 100x100 lines${isolated ? '' : ' (the clock was coarse)'}:\n` +
               rows.join('\n'));
+});
+
+// The site's engine worker from its start, on the cross-origin isolated page (a clock of
+// microseconds): a BOARD list of the crowded 100 x 100 position, then 30 TURNs far from it.
+// V8 compiles each function of the module on its first call and optimises the busy ones
+// later, so the first replies of a fresh worker take longer than the same work warmed up;
+// the figures show by how much and for how long. The native engine answers the same lines
+// over pipes, a pipe's round trip included, and explains none of its moves, whereas the page's
+// session explains each one for the "Why?" panel: on these TURNs, far from every stone, that
+// is about half of the page's time.
+test('a fresh engine worker on 100 x 100: its first replies and its warmed-up ones', async () => {
+  const isolated_site = await serve_site({
+    files: { '/blank.html': '<!doctype html><title>blank</title>' },
+    headers: { 'cross-origin-opener-policy': 'same-origin',
+               'cross-origin-embedder-policy': 'require-corp' } });
+  const page = await browser.newPage();
+  await page.goto(`${isolated_site.origin}/blank.html`);
+  const texts = [crowded_position()];
+  for (let i = 0; i < 30; ++i) texts.push(`TURN ${i * 3},99\n`);
+  const in_page = await page.evaluate(async (texts) => {
+    const worker = new Worker('./engine_worker.js', { type: 'module' });
+    await new Promise((ready) => { worker.onmessage = ready; });
+    const replies = [];
+    for (const text of texts) {
+      worker.postMessage({ id: replies.length, text });
+      const { bytes, ms } = await new Promise((done) => { worker.onmessage = (event) => done(event.data); });
+      replies.push({ reply: String.fromCharCode(...bytes), ms });
+    }
+    worker.terminate();
+    return { isolated: self.crossOriginIsolated, replies };
+  }, texts);
+  await page.close();
+  isolated_site.server.close();
+  const native = start_native();
+  const native_ms = [];
+  for (let i = 0; i < texts.length; ++i) {
+    const expected = in_page.replies[i].reply;
+    const answer = await native.say(texts[i], (expected.match(/\n/g) || []).length);
+    assert.equal(expected, answer.reply, texts[i].slice(0, 40));
+    native_ms.push(answer.ms);
+  }
+  await native.close();
+  const page_ms = in_page.replies.map((r) => r.ms);
+  const warmed = median(page_ms.slice(-10));
+  console.log(`a fresh worker${in_page.isolated ? '' : ' (the clock was coarse)'}: the BOARD list ` +
+              `(${texts[0].split('\n').length - 4} stones) ${ms(page_ms[0])} vs native ${ms(native_ms[0])}; ` +
+              `TURNs 1-5 median ${ms(median(page_ms.slice(1, 6)))} vs native ` +
+              `${ms(median(native_ms.slice(1, 6)))}; TURNs 21-30 median ${ms(warmed)} vs native ` +
+              `${ms(median(native_ms.slice(-10)))} (over pipes, unexplained): the first five TURNs take ` +
+              `${(median(page_ms.slice(1, 6)) / warmed).toFixed(1)}x the warmed-up time`);
 });

@@ -348,8 +348,7 @@ test('the bench in a chromium worker next to the native bench, line by line', as
 // later, so the first replies of a fresh worker take longer than the same work warmed up;
 // the figures show by how much and for how long. The native engine answers the same lines
 // over pipes, a pipe's round trip included, and explains none of its moves, whereas the page's
-// session explains each one for the "Why?" panel: on these TURNs, far from every stone, that
-// is about half of the page's time.
+// session explains each one for the "Why?" panel.
 test('a fresh engine worker on 100 x 100: its first replies and its warmed-up ones', async () => {
   const isolated_site = await serve_site({
     files: { '/blank.html': '<!doctype html><title>blank</title>' },

@@ -80,9 +80,13 @@ void begin_explanation(const cell_grid& board, int width, int height, move_expla
     why.last_move = last_move;
     why.width = width;
     why.height = height;
-    why.position.reserve(static_cast<std::size_t>(width) * height);
+    // Sized once and written in place: appended a character at a time, the position cost a
+    // call into the C++ library per square where that library keeps the append out of line (as
+    // the browser build's does), most of a quiet TURN's time on 100 x 100.
+    why.position.assign(static_cast<std::size_t>(width) * height, ' ');
+    char* at = &why.position[0];
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) why.position += board[slot_of(x, y)]->symbol;
+        for (int x = 0; x < width; ++x) *at++ = board[slot_of(x, y)]->symbol;
 }
 
 square play_random_square(cell_grid& board, int width, int height, char own,

@@ -2,8 +2,9 @@
 // 100 x 100 board never freezes the page. The figures are printed; only gross failures fail.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { use_browser, replay_on_native, start_native, start_player, wait_for_state, play_game,
-         page_stones } from './support.mjs';
+import { execFileSync } from 'node:child_process';
+import { use_browser, serve_site, replay_on_native, start_native, start_player, wait_for_state,
+         play_game, page_stones, native_engine, wasm_console } from './support.mjs';
 
 const shared = use_browser();
 
@@ -265,4 +266,125 @@ test('100 x 100 with 1,500 stones: a move costs at most a frame of main-thread w
   assert.ok(Math.max(...longest) < 100, 'no task of a move holds the page for long');
   assert.ok(Math.max(...total) < 250, 'a move never freezes the page');
   assert.ok(Math.max(...reply) < 1000);
+});
+
+// `pbrain-novra bench` in a worker in chromium, the console engine built with the site's
+// options, next to the native bench: the same positions, each timed inside its process, so
+// that no pipe or worker message counts. The page is cross-origin isolated, so that the
+// worker's clock reads microseconds (chromium rounds it to 100 us otherwise). Two runs each,
+// in turns, the best per line; the replies must agree, the ratios are figures only.
+const bench_worker = `self.Module = { arguments: ['bench'], print: (line) => postMessage(line),
+  printErr: (line) => postMessage('stderr: ' + line), postRun: () => postMessage(null) };
+importScripts('pbrain-novra.js');
+`;
+
+function bench_in_chromium(page) {
+  return page.evaluate(() => new Promise((done, fail) => {
+    const lines = [];
+    const worker = new Worker('./bench_worker.js');
+    worker.onmessage = (event) => {
+      if (event.data !== null) return lines.push(event.data);
+      worker.terminate();
+      done({ isolated: self.crossOriginIsolated, lines });
+    };
+    worker.onerror = (event) => fail(new Error(`the bench worker failed: ${event.message}`));
+  }));
+}
+
+// A bench line's name (its first 18 columns and its note), its time (the first figure of six
+// decimals; for a "reply, then explained" line the second) and its replies.
+function bench_lines(lines, into = new Map()) {
+  for (const line of lines.slice(1)) {
+    const note = line.match(/\(.*\)$/);
+    const name = line.slice(0, 18).trim() + (note ? ` ${note[0]}` : '');
+    const figures = line.match(/\b\d+\.\d{6}\b/g) || [];
+    const seconds = Number(figures[line.includes('(reply, then') ? 1 : 0]);
+    const replies = (line.slice(18).match(/\b\d+,\d+\b/g) || []).join(' ');
+    const known = into.get(name);
+    if (!known || seconds < known.seconds) into.set(name, { seconds, replies });
+  }
+  return into;
+}
+
+test('the bench in a chromium worker next to the native bench, line by line', async () => {
+  const bench_site = await serve_site({
+    root: wasm_console, files: { '/bench.html': '<!doctype html><title>bench</title>',
+                                 '/bench_worker.js': bench_worker },
+    headers: { 'cross-origin-opener-policy': 'same-origin',
+               'cross-origin-embedder-policy': 'require-corp' } });
+  const page = await shared.browser.newPage();
+  await page.goto(`${bench_site.origin}/bench.html`);
+  const native = new Map(), chromium = new Map();
+  let isolated = true;
+  for (let run = 0; run < 2; ++run) {
+    bench_lines(execFileSync(native_engine, ['bench'], { encoding: 'utf8' }).trimEnd().split('\n'), native);
+    const in_page = await bench_in_chromium(page);
+    isolated &&= in_page.isolated;
+    assert.ok(!in_page.lines.some((l) => l.startsWith('stderr')), in_page.lines.join('\n'));
+    bench_lines(in_page.lines, chromium);
+  }
+  await page.close();
+  bench_site.server.close();
+  const rows = [];
+  for (const [name, mine] of native) {
+    const theirs = chromium.get(name);
+    assert.ok(theirs, `no "${name}" line in chromium`);
+    assert.equal(theirs.replies, mine.replies, name);
+    if (name.startsWith('100x100')) {
+      const us = (seconds) => `${(seconds * 1e6).toFixed(0)} us`;
+      rows.push(`  ${name.padEnd(64)} native ${us(mine.seconds)}, chromium ${us(theirs.seconds)}: ` +
+                `${(theirs.seconds / mine.seconds).toFixed(2)}x`);
+    }
+  }
+  console.log(`bench, best of 2 runs each, 100x100 lines${isolated ? '' : ' (the clock was coarse)'}:\n` +
+              rows.join('\n'));
+});
+
+// The site's engine worker from its start, on the cross-origin isolated page (a clock of
+// microseconds): a BOARD list of the crowded 100 x 100 position, then 30 TURNs far from it.
+// V8 compiles each function of the module on its first call and optimises the busy ones
+// later, so the first replies of a fresh worker take longer than the same work warmed up;
+// the figures show by how much and for how long. The native engine answers the same lines
+// over pipes, a pipe's round trip included, and explains none of its moves, whereas the page's
+// session explains each one for the "Why?" panel.
+test('a fresh engine worker on 100 x 100: its first replies and its warmed-up ones', async () => {
+  const isolated_site = await serve_site({
+    files: { '/blank.html': '<!doctype html><title>blank</title>' },
+    headers: { 'cross-origin-opener-policy': 'same-origin',
+               'cross-origin-embedder-policy': 'require-corp' } });
+  const page = await shared.browser.newPage();
+  await page.goto(`${isolated_site.origin}/blank.html`);
+  const texts = [crowded_position()];
+  for (let i = 0; i < 30; ++i) texts.push(`TURN ${i * 3},99\n`);
+  const in_page = await page.evaluate(async (texts) => {
+    const worker = new Worker('./engine_worker.js', { type: 'module' });
+    await new Promise((ready) => { worker.onmessage = ready; });
+    const replies = [];
+    for (const text of texts) {
+      worker.postMessage({ id: replies.length, text });
+      const { bytes, ms } = await new Promise((done) => { worker.onmessage = (event) => done(event.data); });
+      replies.push({ reply: String.fromCharCode(...bytes), ms });
+    }
+    worker.terminate();
+    return { isolated: self.crossOriginIsolated, replies };
+  }, texts);
+  await page.close();
+  isolated_site.server.close();
+  const native = start_native();
+  const native_ms = [];
+  for (let i = 0; i < texts.length; ++i) {
+    const expected = in_page.replies[i].reply;
+    const answer = await native.say(texts[i], (expected.match(/\n/g) || []).length);
+    assert.equal(expected, answer.reply, texts[i].slice(0, 40));
+    native_ms.push(answer.ms);
+  }
+  await native.close();
+  const page_ms = in_page.replies.map((r) => r.ms);
+  const warmed = median(page_ms.slice(-10));
+  console.log(`a fresh worker${in_page.isolated ? '' : ' (the clock was coarse)'}: the BOARD list ` +
+              `(${texts[0].split('\n').length - 4} stones) ${ms(page_ms[0])} vs native ${ms(native_ms[0])}; ` +
+              `TURNs 1-5 median ${ms(median(page_ms.slice(1, 6)))} vs native ` +
+              `${ms(median(native_ms.slice(1, 6)))}; TURNs 21-30 median ${ms(warmed)} vs native ` +
+              `${ms(median(native_ms.slice(-10)))} (over pipes, unexplained): the first five TURNs take ` +
+              `${(median(page_ms.slice(1, 6)) / warmed).toFixed(1)}x the warmed-up time`);
 });

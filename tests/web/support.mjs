@@ -12,6 +12,8 @@ import { chromium } from 'playwright-core';
 
 export const repo = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 export const site = process.env.NOVRA_SITE || join(repo, 'build-wasm/site');
+// The console engine built for node and workers, with the site's options.
+export const wasm_console = process.env.NOVRA_WASM_CONSOLE || join(repo, 'build-wasm/node');
 export const native_engine = process.env.NOVRA_NATIVE || join(repo, 'build/pbrain-novra');
 export const artifacts = process.env.NOVRA_ARTIFACTS || join(repo, 'build-wasm/test-artifacts');
 
@@ -19,12 +21,15 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/ja
                 '.css': 'text/css', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
                 '.webmanifest': 'application/manifest+json' };
 
-export function serve_site() {
+// `root` is the folder served; `headers` go with every response, and `files` maps a path to a
+// text served in its place.
+export function serve_site({ root = site, headers = {}, files = {} } = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     try {
-      const body = await readFile(join(site, path === '/' ? 'index.html' : path));
-      response.writeHead(200, { 'content-type': types[extname(path)] || 'application/octet-stream' });
+      const body = files[path] ?? await readFile(join(root, path === '/' ? 'index.html' : path));
+      response.writeHead(200, { ...headers,
+                                'content-type': types[extname(path)] || 'application/octet-stream' });
       response.end(body);
     } catch {
       response.writeHead(404).end();

@@ -22,6 +22,13 @@ using namespace Tarvane;
 using namespace novra;
 using namespace novra_test;
 
+// The grades the engine's latest ranking keeps, in scan order.
+candidate_grades kept_grades_of(const fast_memory& kept) {
+    candidate_grades grades;
+    kept_candidate_grades(kept.cache, kept.live.symbols, grades);
+    return grades;
+}
+
 TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     std::ostringstream sink;
     scoped_reply_stream quiet(sink);
@@ -39,7 +46,7 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
             });
             if (!ranked) continue;
             ASSERT_TRUE(kept.ranked) << side << " move " << move;
-            ASSERT_EQ(kept.grades, fresh) << side << " move " << move;
+            ASSERT_EQ(kept_grades_of(kept), fresh) << side << " move " << move;
             ++compared;
             if (kept.cache.reused_round != 0) ++reused;
             square_list best;
@@ -101,7 +108,7 @@ TEST(FastPath, KeptGradesOnCrowdedBoardsGradeLikeFreshOnes) {
             choose_move_fast(live.grid, side, side, 'X', 'O', x, y, player.kept, player.random);
             if (!ranked) continue;
             ASSERT_TRUE(player.kept.ranked) << seed << " move " << move;
-            ASSERT_EQ(player.kept.grades, fresh) << seed << " move " << move;
+            ASSERT_EQ(kept_grades_of(player.kept), fresh) << seed << " move " << move;
             ++compared;
             if (player.kept.cache.reused_round != 0) ++reused;
         }

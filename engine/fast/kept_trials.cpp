@@ -53,18 +53,53 @@ int steps_within(int from, int step, int low, int high) {
     return grid_side;
 }
 
-// Marks the trials on the four lines through `stone`: only they can read it. Every candidate
-// lies in the box near the stones, so the lines are marked only as far as it reaches.
-void mark_lines_through(grade_cache& cache, const symbol_board& symbols, int stone) {
+void remake(grade_cache& cache, int at) { cache.squares[at].summary = to_remake; }
+
+bool is_candidate_at(const symbol_board& symbols, int at) {
+    return symbols[at] == ' ' && symbols.points[at].within_two_steps;
+}
+
+// Squares farther along a line than this many empty squares past the two next to a stone do
+// not read it: a trial reads one empty square, a run, an empty square and a run, then at most
+// two squares more, so it reads no farther than the third empty square after its own.
+constexpr int empty_squares_read = 2;
+
+// The kept squares on the four lines through `stone` whose trials read it, on the board before
+// the new stones, become squares to make afresh. Every candidate lies in the box near the
+// stones, so the lines are walked only as far as it reaches, and only until the squares
+// beyond are too far away to read the stone.
+void remake_within_reach(grade_cache& cache, const symbol_board& symbols, int stone) {
     const square_box box = near_stones_box(symbols);
     const square s = square_at(symbols, stone);
+    const auto empty_before = [&](int p) {
+        return symbols[p] == ' ' || p == cache.new_stones[0] || p == cache.new_stones[1];
+    };
     for (int d = 0; d < direction_count; ++d) {
         const int steps = std::min(steps_within(s.x, step_x(0, d), box.low_x, box.high_x),
                                    steps_within(s.y, step_y(0, d), box.low_y, box.high_y));
         int at = stone;
-        for (int n = 0; n < steps; ++n) {
+        int empties = 0;  // past the two squares next to the stone
+        for (int n = 1; n <= steps; ++n) {
             at += symbols.step[d];
-            cache.trials[at].lined = cache.round;
+            if (cache.kept.contains(at) && cache.squares[at].summary != to_remake &&
+                within_reach(cache, symbols, at, stone))
+                remake(cache, at);
+            if (n >= 3 && empty_before(at) && ++empties > empty_squares_read) break;
+        }
+    }
+}
+
+// The squares that the new stone brings within two steps of a stone join the kept ones, to be
+// made afresh: put_stone marks them along its eight lines.
+void add_new_candidates(grade_cache& cache, const symbol_board& symbols, int stone) {
+    for (int d = 0; d < direction_count; ++d) {
+        int at = stone;
+        for (int n = 0; n < 2; ++n) {
+            at += symbols.step[d];
+            if (symbols[at] == '!') break;
+            if (!is_candidate_at(symbols, at) || cache.kept.contains(at)) continue;
+            cache.kept.insert(at);
+            remake(cache, at);
         }
     }
 }
@@ -134,18 +169,17 @@ bool part_replaceable(const fold_summary& total, const fold_summary& was) {
 void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board& symbols, char own,
                    char opp, const entry_tally& base) {
     const bool reuse = cache.kept_for_next && !grid.has_unscanned &&
+                       cache.classes.size() <= most_kept_classes &&
                        same_board(cache, grid, symbols) &&
                        engine_then_opponent(cache, grid, symbols, own, opp, cache.new_stones);
     if (cache.trials.size() != symbols.points.size()) {
         cache.trials.clear();
         cache.trials.resize(symbols.points.size());
+        cache.squares.resize(symbols.points.size());
+        cache.kept.reset(symbols.points.size());
     }
     cache.reused_round = reuse ? cache.round : 0;
-    if (++cache.round == 0) {  // the stamps wrapped: no kept trial may pass for a new one
-        for (kept_trial& trial : cache.trials) trial.round = 0;
-        cache.reused_round = 0;
-        cache.round = 1;
-    }
+    if (++cache.round == 0) cache.round = 1;
     cache.grid = &grid;
     cache.build = build_of(grid);
     cache.change_count = grid.change_count;
@@ -153,16 +187,92 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     cache.height = symbols.height;
     // Cells never scanned change which squares are candidates once they are.
     cache.kept_for_next = !grid.has_unscanned;
-    if (cache.reused_round != 0) compare_counts(cache, base);
+    if (!reuse) {
+        cache.kept.clear();
+        cache.classes.clear();
+        cache.graded_base = base;
+        return;
+    }
+    compare_counts(cache, base);
     cache.graded_base = base;
-    if (cache.reused_round != 0)
-        for (const int stone : cache.new_stones) mark_lines_through(cache, symbols, stone);
+    if (cache.moved != 0) cache.moved_to.assign(cache.classes.size(), not_told_yet);
+    for (const int stone : cache.new_stones) cache.kept.erase(stone);
+    for (const int stone : cache.new_stones) remake_within_reach(cache, symbols, stone);
+    for (const int stone : cache.new_stones) add_new_candidates(cache, symbols, stone);
 }
 
-bool reaches_new_stones(const grade_cache& cache, const symbol_board& symbols, int at) {
-    for (const int stone : cache.new_stones)
-        if (within_reach(cache, symbols, at, stone)) return true;
-    return false;
+void keep_graded(grade_cache& cache, int at) {
+    const kept_trial& trial = cache.trials[at];
+    cache.squares[at] = {trial.own_touched | (trial.opp_touched & opp_entry_bits),
+                         cache.classes.class_of(trial.summaries, trial.grades)};
+    cache.kept.insert(at);
+}
+
+std::int32_t moved_class(grade_cache& cache, std::int32_t c) {
+    if (cache.moved_to[c] != not_told_yet) return cache.moved_to[c];
+    kept_trial moved;
+    moved.summaries = cache.classes.summaries[c];
+    moved.grades = cache.classes.grades[c];
+    const std::int32_t to = moved_grades(cache, moved)
+                                ? cache.classes.class_of(moved.summaries, moved.grades)
+                                : must_regrade;
+    cache.moved_to[c] = to;
+    return to;
+}
+
+void restore_trial(grade_cache& cache, int at) {
+    kept_trial& trial = cache.trials[at];
+    const std::int32_t c = cache.squares[at].summary;
+    trial.summaries = cache.classes.summaries[c];
+    trial.grades = cache.classes.grades[c];
+}
+
+void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,
+                           candidate_grades& grades) {
+    grades.clear();
+    for (const int at : cache.kept)
+        grades.record(square_at(symbols, at), cache.classes.grades[cache.squares[at].summary]);
+}
+
+namespace {
+
+std::uint32_t mix(std::uint32_t h, std::uint32_t v) { return (h ^ v) * 0x9e3779b1u; }
+
+std::uint32_t hash_of(const trial_summaries& s) {
+    std::uint32_t h = 0;
+    for (const fold_summary& f : {s.attack, s.block, s.residual})
+        h = mix(mix(h, static_cast<std::uint32_t>(f.largest)), f.kinds);
+    return mix(h, s.residual_summarised ? 1u : 0u);
+}
+
+bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
+    return same_codes(a, b) && a.residual_summarised == b.residual_summarised;
+}
+
+}  // namespace
+
+void summary_classes::clear() {
+    summaries.clear();
+    grades.clear();
+    std::fill(slots.begin(), slots.end(), 0);
+}
+
+int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) {
+    if (2 * (summaries.size() + 1) > slots.size()) {  // at most half full: grown, then refilled
+        slots.assign(std::max<std::size_t>(64, 2 * slots.size()), 0);
+        for (std::size_t c = 0; c < summaries.size(); ++c) {
+            std::size_t i = hash_of(summaries[c]) & (slots.size() - 1);
+            while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
+            slots[i] = static_cast<std::uint32_t>(c + 1);
+        }
+    }
+    std::size_t i = hash_of(s) & (slots.size() - 1);
+    for (; slots[i] != 0; i = (i + 1) & (slots.size() - 1))
+        if (same_summaries(summaries[slots[i] - 1], s)) return static_cast<int>(slots[i] - 1);
+    summaries.push_back(s);
+    grades.push_back(g);
+    slots[i] = static_cast<std::uint32_t>(summaries.size());
+    return static_cast<int>(summaries.size() - 1);
 }
 
 bool moved_grades(const grade_cache& cache, kept_trial& trial) {

@@ -9,7 +9,10 @@
 // counts: on a crowded board the new stones move mostly counts far above every threshold, where
 // no trial can change the class, and a search whose class the new stones do move adds the same
 // codes to every trial that leaves its counts alone, so those trials take the new codes in
-// place of the old ones without a grading.
+// place of the old ones without a grading. On a crowded board thousands of trials share a few
+// dozen summaries, so each summary is kept once, as a class: the new codes go into a class
+// once for all its trials, and a reply visits the rest of its candidates only to read their
+// grades.
 #pragma once
 
 #include <array>
@@ -17,7 +20,9 @@
 #include <vector>
 
 #include "board/cell.h"
+#include "engine/candidates.h"
 #include "engine/fast/line_reach.h"
+#include "engine/fast/square_set.h"
 #include "engine/fast/table_grading.h"
 
 namespace novra {
@@ -26,34 +31,67 @@ namespace novra {
 // trial_opp.
 // A trial changes at most the four entries of its own square and those of the few squares it
 // sees on each of its four lines, so every change fits a byte.
-// Only the round is set when a trial is made: the rest is written whole before it is read.
-// The constructor is an empty one, not `= default`, so that growing the vector of trials does
-// not clear them first.
+// Everything is written whole before it is read. The constructor is an empty one, not
+// `= default`, so that growing the vector of trials does not clear them first.
 struct kept_trial {
     std::array<std::int8_t, 32> own_change;
     std::array<std::int8_t, 32> opp_change;
     // The counts a change may be written for; every other one is zero.
     entry_mask own_touched;
     entry_mask opp_touched;
-    trial_summaries summaries;  // its lists before their folds, in the grading of `round`
-    threat_grades grades;       // what they fold to
-    std::uint32_t round = 0;    // the grading this trial belongs to
-    std::uint32_t lined = 0;    // the grading in which a new stone stands on one of its lines
+    // Its lists before their folds and what they fold to, as the trial was last graded; a trial
+    // whose class took new codes since stands at its class's (summary_of of its square).
+    trial_summaries summaries;
+    threat_grades grades;
     kept_trial() {}
 };
+
+// The summaries the kept trials stand at, each once, with the grades they fold to.
+struct summary_classes {
+    std::vector<trial_summaries> summaries;
+    std::vector<threat_grades> grades;
+    std::vector<std::uint32_t> slots;  // open addressing by the summaries: a class + 1, 0 free
+
+    void clear();
+    std::size_t size() const { return summaries.size(); }
+    // The class of `s`, added with its grades `g` if it is new.
+    int class_of(const trial_summaries& s, const threat_grades& g);
+};
+
+// What a reply reads of a kept candidate without its trial: the counts the trial changes on
+// either trial board, as the kept grades are checked against them, and its class, or
+// to_remake.
+struct kept_square {
+    entry_mask reads;
+    std::int32_t summary;
+};
+// The class of a kept square whose trial is to be made afresh in the grading under way: a new
+// candidate, or one within reach of a new stone.
+constexpr std::int32_t to_remake = -1;
+
+// A grading past this many classes keeps nothing for the next: the next starts afresh.
+constexpr std::size_t most_kept_classes = 4096;
 
 // The most a trial changes one count: the four entries of its own square go, and each of the
 // at most four squares it sees on each line (two each way) gains or loses one entry there.
 constexpr int largest_trial_change = Tarvane::axis_count + Tarvane::axis_count * 4;
 
 struct grade_cache {
-    std::vector<kept_trial> trials;  // by square of the symbol board
+    std::vector<kept_trial> trials;    // by square of the symbol board
+    std::vector<kept_square> squares;  // the same
+    // The candidates of the latest grading, or of the one under way, whose trials are kept;
+    // when a grading starts from the previous one, the new candidates are in it already.
+    square_set kept;
+    summary_classes classes;
+    // Where each class stands after the new stones when a search moved: a class, must_regrade,
+    // or not_told_yet.
+    std::vector<std::int32_t> moved_to;
     const Tarvane::cell_grid* grid = nullptr;
     Tarvane::build_token build;
     std::uint64_t change_count = 0;  // the grid's changes when the latest trials were made
     int width = 0;
     int height = 0;
-    std::uint32_t round = 0;          // the grading under way, or the latest one
+    std::uint32_t round = 0;          // the grading under way, or the latest one; never 0
     std::uint32_t reused_round = 0;   // the grading whose trials may serve this one; 0: none
     bool kept_for_next = false;       // the latest trials may serve the next reply
     std::array<int, 2> new_stones{};  // the engine's stone and the opponent's, since then
@@ -72,28 +110,39 @@ struct grade_cache {
 // Starts a grading of the position the symbols hold, whose counts are `base`: the trials of
 // the previous grading stay usable only when exactly the engine's stone and then one stone of
 // the opponent were placed on the same board since, and the board carries no unscanned cells.
+// Then the new candidates join the kept squares, and those and the kept squares within reach
+// of a new stone are to be made afresh.
 void begin_grading(grade_cache& cache, const Tarvane::cell_grid& grid, const symbol_board& symbols,
                    char own, char opp, const entry_tally& base);
 
-// Whether a new stone lies within the reach of the trial of square `at`, on one of its lines.
-bool reaches_new_stones(const grade_cache& cache, const symbol_board& symbols, int at);
-
-// The kept trial of square `at` when neither new stone lies within its reach; null otherwise.
-inline kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols, int at) {
-    if (cache.reused_round == 0) return nullptr;
-    kept_trial& trial = cache.trials[at];
-    if (trial.round != cache.reused_round) return nullptr;
-    if (trial.lined == cache.round && reaches_new_stones(cache, symbols, at)) return nullptr;
-    trial.round = cache.round;
-    return &trial;
+// The kept trial of square `at` when it is neither new nor within reach of a new stone; null
+// otherwise.
+inline kept_trial* reusable_trial(grade_cache& cache, const symbol_board&, int at) {
+    if (cache.reused_round == 0 || !cache.kept.contains(at) ||
+        cache.squares[at].summary == to_remake)
+        return nullptr;
+    return &cache.trials[at];
 }
 
 // The place to keep the trial of square `at`, made afresh in this grading.
-inline kept_trial& fresh_trial(grade_cache& cache, int at) {
-    kept_trial& trial = cache.trials[at];
-    trial.round = cache.round;
-    return trial;
-}
+inline kept_trial& fresh_trial(grade_cache& cache, int at) { return cache.trials[at]; }
+
+// Keeps the trial of square `at` just graded: its square joins the kept ones with its class.
+void keep_graded(grade_cache& cache, int at);
+
+// The class that a kept trial of class `c` stands at after the new stones, when a search
+// moved; must_regrade when it has to be graded again.
+constexpr std::int32_t must_regrade = -1;
+constexpr std::int32_t not_told_yet = -2;
+std::int32_t moved_class(grade_cache& cache, std::int32_t c);
+
+// Puts the summaries and grades of the class of square `at` back into its trial, so that the
+// grader reads them as the trial stands now.
+void restore_trial(grade_cache& cache, int at);
+
+// The grades the kept trials stand at after a grading, in scan order, as recorded by one.
+void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,
+                           candidate_grades& grades);
 
 // The counts of a kept trial, on counts that hold the position's.
 inline void apply_trial(const kept_trial& trial, entry_tally& on_own, entry_tally& on_opp) {

@@ -27,7 +27,8 @@ square_list immediate_squares_on_cells(const cell_grid& board, const symbol_boar
     return found;
 }
 
-// Grades every candidate in scan order and hands each with its grades to `take`.
+// Grades every candidate in scan order and hands each, by its point, with its grades to
+// `take`; with a cache, keeps every trial.
 template <typename Take>
 void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_grader& grader,
                           grade_cache* cache, Take take) {
@@ -42,9 +43,66 @@ void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_gr
             const bool candidate = zero_runs ? is_candidate(board, x, y)
                                              : row[x].symbol == ' ' && row[x].within_two_steps;
             if (!candidate) continue;
-            take(square{x, y}, cache != nullptr ? grader.grade(x, y, *cache) : grader.grade(x, y));
+            const int at = symbols.index(x, y);
+            if (cache == nullptr) {
+                take(at, grader.grade(x, y));
+                continue;
+            }
+            const threat_grades grades = grader.grade(x, y, *cache);
+            keep_graded(*cache, at);
+            take(at, grades);
         }
     }
+}
+
+// The kept candidates in scan order, each handed by its point to `take` with its grades: graded
+// again when the new stones may change them, else read from its class, moved first when a
+// search moved.
+template <typename Take>
+void follow_kept_candidates(const symbol_board& symbols, fast_grader& grader, grade_cache& cache,
+                            Take take) {
+    const summary_classes& classes = cache.classes;
+    for (const int at : cache.kept) {
+        kept_square& kept = cache.squares[at];
+        if (kept.summary != to_remake && (kept.reads & cache.unsettled) == 0) {
+            if (cache.moved == 0) {
+                take(at, classes.grades[kept.summary]);
+                continue;
+            }
+            const std::int32_t now = moved_class(cache, kept.summary);
+            if (now != must_regrade) {
+                kept.summary = now;
+                take(at, classes.grades[now]);
+                continue;
+            }
+            restore_trial(cache, at);
+        }
+        const square s = square_at(symbols, at);
+        const threat_grades grades = grader.grade(s.x, s.y, cache);
+        keep_graded(cache, at);
+        take(at, grades);
+    }
+}
+
+// Every candidate with its grades to `take`, in scan order, and with a record to it too.
+template <typename Take>
+void grade_candidates(const cell_grid& board, symbol_board& symbols,
+                      const position_entries& entries, char own, char opp, grade_cache* cache,
+                      ranking_record* record, Take take) {
+    fast_grader grader(symbols, own, opp, entries);
+    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp, entries.base);
+    const auto each = [&](auto&& take_one) {
+        if (cache != nullptr && cache->reused_round != 0)
+            return follow_kept_candidates(symbols, grader, *cache, take_one);
+        grade_each_candidate(board, symbols, grader, cache, take_one);
+    };
+    // Two instances of one loop, so that a ranking nobody explains pays nothing for it.
+    if (record == nullptr) return each(take);
+    record->candidates.clear();
+    each([&take, record, &symbols](int at, const threat_grades& g) {
+        take(at, g);
+        record->candidates.push_back({square_at(symbols, at), g});
+    });
 }
 
 }  // namespace
@@ -58,17 +116,10 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            const position_entries& entries, char own, char opp,
                            candidate_grades& grades, grade_cache* cache, ranking_record* record) {
     grades.clear();
-    fast_grader grader(symbols, own, opp, entries);
-    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp, entries.base);
-    // Two instances of one loop, so that a ranking nobody explains pays nothing for it.
-    const auto keep = [&grades](square s, const threat_grades& g) { grades.record(s, g); };
-    if (record == nullptr) return grade_each_candidate(board, symbols, grader, cache, keep);
-    record->candidates.clear();
-    grade_each_candidate(board, symbols, grader, cache,
-                         [&keep, record](square s, const threat_grades& g) {
-                             keep(s, g);
-                             record->candidates.push_back({s, g});
-                         });
+    grade_candidates(board, symbols, entries, own, opp, cache, record,
+                     [&grades, &symbols](int at, const threat_grades& g) {
+                         grades.record(square_at(symbols, at), g);
+                     });
 }
 
 void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,
@@ -82,17 +133,15 @@ void grade_candidates_fast(const cell_grid& board, int width, int height, char o
 
 square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
                                  const position_entries& entries, char own, char opp,
-                                 candidate_grades& grades, grade_cache* cache,
-                                 ranking_record* record) {
-    const std::size_t most = static_cast<std::size_t>(symbols.width) * symbols.height;
-    grades.attack_grades.reserve(most);
-    grades.attack_squares.reserve(most);
-    grades.block_grades.reserve(most);
-    grades.block_squares.reserve(most);
-    grades.residual_grades.reserve(most);
-    grade_candidates_fast(board, symbols, entries, own, opp, grades, cache, record);
+                                 grade_cache* cache, ranking_record* record) {
+    running_selection selection;
+    grade_candidates(board, symbols, entries, own, opp, cache, record,
+                     [&selection](int at, const threat_grades& g) { selection.take(at, g); });
+    std::vector<int> best_points;
+    selection.finish(best_points, record != nullptr ? &record->selection : nullptr);
     square_list best_squares;
-    select_best_squares(grades, best_squares, record != nullptr ? &record->selection : nullptr);
+    best_squares.reserve(best_points.size());
+    for (const int at : best_points) best_squares.push_back(square_at(symbols, at));
     return best_squares;
 }
 

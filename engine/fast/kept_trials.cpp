@@ -53,7 +53,33 @@ int steps_within(int from, int step, int low, int high) {
     return grid_side;
 }
 
-void remake(grade_cache& cache, int at) { cache.squares[at].summary = to_remake; }
+// Square `at` leaves its class, if it is still among the class's squares.
+void leave_class(grade_cache& cache, int at) {
+    const std::int32_t c = cache.squares[at].summary;
+    if (c == to_remake || !cache.classes.members[c].contains(at)) return;
+    cache.classes.members[c].erase(at);
+    --cache.classes.sizes[c];
+}
+
+// Square `at` goes from the sets of the counts in `was` to those of the counts in `now`; a
+// trial graded again changes the counts it changed before, and moves nothing.
+void change_reads(grade_cache& cache, int at, entry_mask was, entry_mask now) {
+    for (entry_mask m = was & ~now; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].erase(at);
+    for (entry_mask m = now & ~was; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].insert(at);
+}
+
+// Square `at` keeps no class and is in no set of counts.
+void leave(grade_cache& cache, int at) {
+    leave_class(cache, at);
+    change_reads(cache, at, cache.squares[at].reads, 0);
+    cache.squares[at].reads = 0;
+}
+
+void remake(grade_cache& cache, int at) {
+    leave(cache, at);
+    cache.squares[at].summary = to_remake;
+    cache.to_grade.push_back(at);
+}
 
 bool is_candidate_at(const symbol_board& symbols, int at) {
     return symbols[at] == ' ' && symbols.points[at].within_two_steps;
@@ -99,7 +125,8 @@ void add_new_candidates(grade_cache& cache, const symbol_board& symbols, int sto
             if (symbols[at] == '!') break;
             if (!is_candidate_at(symbols, at) || cache.kept.contains(at)) continue;
             cache.kept.insert(at);
-            remake(cache, at);
+            cache.squares[at] = {0, to_remake, 0};
+            cache.to_grade.push_back(at);
         }
     }
 }
@@ -177,7 +204,10 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
         cache.trials.resize(symbols.points.size());
         cache.squares.resize(symbols.points.size());
         cache.kept.reset(symbols.points.size());
+        for (square_set& set : cache.reading) set.reset(symbols.points.size());
+        cache.selected.reset(symbols.points.size());
     }
+    cache.to_grade.clear();
     cache.reused_round = reuse ? cache.round : 0;
     if (++cache.round == 0) cache.round = 1;
     cache.grid = &grid;
@@ -189,42 +219,90 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     cache.kept_for_next = !grid.has_unscanned;
     if (!reuse) {
         cache.kept.clear();
-        cache.classes.clear();
+        cache.classes.clear(symbols.points.size());
+        for (square_set& set : cache.reading) set.clear();
         cache.graded_base = base;
         return;
     }
     compare_counts(cache, base);
     cache.graded_base = base;
-    if (cache.moved != 0) cache.moved_to.assign(cache.classes.size(), not_told_yet);
-    for (const int stone : cache.new_stones) cache.kept.erase(stone);
+    for (const int stone : cache.new_stones)
+        if (cache.kept.contains(stone)) {
+            leave(cache, stone);
+            cache.kept.erase(stone);
+        }
     for (const int stone : cache.new_stones) remake_within_reach(cache, symbols, stone);
     for (const int stone : cache.new_stones) add_new_candidates(cache, symbols, stone);
 }
 
 void keep_graded(grade_cache& cache, int at) {
     const kept_trial& trial = cache.trials[at];
-    cache.squares[at] = {trial.own_touched | (trial.opp_touched & opp_entry_bits),
-                         cache.classes.class_of(trial.summaries, trial.grades)};
-    cache.kept.insert(at);
+    const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
+    const std::int32_t c = cache.classes.class_of(trial.summaries, trial.grades);
+    if (!cache.kept.contains(at)) {
+        cache.kept.insert(at);
+        cache.squares[at] = {0, to_remake, 0};
+    }
+    kept_square& kept = cache.squares[at];
+    if (kept.summary != c || !cache.classes.members[c].contains(at)) {
+        leave_class(cache, at);
+        cache.classes.members[c].insert(at);
+        ++cache.classes.sizes[c];
+    }
+    change_reads(cache, at, kept.reads, reads);
+    kept = {reads, c, cache.round};
 }
 
+namespace {
+
+// The class that a kept trial of class `c` stands at after the new stones; -1 when it has to
+// be graded again.
 std::int32_t moved_class(grade_cache& cache, std::int32_t c) {
-    if (cache.moved_to[c] != not_told_yet) return cache.moved_to[c];
     kept_trial moved;
     moved.summaries = cache.classes.summaries[c];
     moved.grades = cache.classes.grades[c];
-    const std::int32_t to = moved_grades(cache, moved)
-                                ? cache.classes.class_of(moved.summaries, moved.grades)
-                                : must_regrade;
-    cache.moved_to[c] = to;
-    return to;
+    return moved_grades(cache, moved) ? cache.classes.class_of(moved.summaries, moved.grades) : -1;
 }
 
-void restore_trial(grade_cache& cache, int at) {
-    kept_trial& trial = cache.trials[at];
-    const std::int32_t c = cache.squares[at].summary;
-    trial.summaries = cache.classes.summaries[c];
-    trial.grades = cache.classes.grades[c];
+// The squares of the classes that the new stones moved go over to the class they make, or to
+// to_grade with their trials standing at their class's summaries.
+void move_classes(grade_cache& cache) {
+    summary_classes& classes = cache.classes;
+    std::vector<int>& moving = cache.moving;
+    moving.clear();
+    const std::int32_t before = static_cast<std::int32_t>(classes.size());
+    for (std::int32_t c = 0; c < before; ++c) {
+        if (classes.sizes[c] == 0) continue;
+        const std::int32_t to = moved_class(cache, c);
+        if (to == c) continue;
+        for (const int at : classes.members[c]) {
+            if (to >= 0) {
+                cache.squares[at].summary = to;
+                moving.push_back(at);
+                continue;
+            }
+            kept_trial& trial = cache.trials[at];
+            trial.summaries = classes.summaries[c];
+            trial.grades = classes.grades[c];
+            cache.to_grade.push_back(at);
+        }
+        classes.members[c].clear();
+        classes.sizes[c] = 0;
+    }
+    // Only now, so that a class both moved and moved to takes only the squares moved to it.
+    for (const int at : moving) {
+        const std::int32_t c = cache.squares[at].summary;
+        classes.members[c].insert(at);
+        ++classes.sizes[c];
+    }
+}
+
+}  // namespace
+
+void gather_squares_to_grade(grade_cache& cache) {
+    if (cache.moved != 0) move_classes(cache);
+    for (entry_mask m = cache.unsettled; m != 0; m &= m - 1)
+        for (const int at : cache.reading[__builtin_ctz(m)]) cache.to_grade.push_back(at);
 }
 
 void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,
@@ -251,10 +329,13 @@ bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
 
 }  // namespace
 
-void summary_classes::clear() {
+void summary_classes::clear(std::size_t board_points) {
     summaries.clear();
     grades.clear();
+    members.clear();
+    sizes.clear();
     std::fill(slots.begin(), slots.end(), 0);
+    points = board_points;
 }
 
 int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) {
@@ -271,6 +352,8 @@ int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) 
         if (same_summaries(summaries[slots[i] - 1], s)) return static_cast<int>(slots[i] - 1);
     summaries.push_back(s);
     grades.push_back(g);
+    members.emplace_back().reset(points);
+    sizes.push_back(0);
     slots[i] = static_cast<std::uint32_t>(summaries.size());
     return static_cast<int>(summaries.size() - 1);
 }

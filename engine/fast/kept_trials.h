@@ -40,37 +40,42 @@ struct kept_trial {
     entry_mask own_touched;
     entry_mask opp_touched;
     // Its lists before their folds and what they fold to, as the trial was last graded; a trial
-    // whose class took new codes since stands at its class's (summary_of of its square).
+    // whose class took new codes since stands at its class's (the summary of its kept_square).
     trial_summaries summaries;
     threat_grades grades;
     kept_trial() {}
 };
 
-// The summaries the kept trials stand at, each once, with the grades they fold to.
+// The summaries the kept trials stand at, each once, with the grades they fold to and the
+// squares that stand at each, so that the best squares are found from the classes alone.
 struct summary_classes {
     std::vector<trial_summaries> summaries;
     std::vector<threat_grades> grades;
+    std::vector<square_set> members;  // of the symbol board's points
+    std::vector<int> sizes;
     std::vector<std::uint32_t> slots;  // open addressing by the summaries: a class + 1, 0 free
+    std::size_t points = 0;            // of the symbol board the member sets are for
 
-    void clear();
+    void clear(std::size_t board_points);
     std::size_t size() const { return summaries.size(); }
     // The class of `s`, added with its grades `g` if it is new.
     int class_of(const trial_summaries& s, const threat_grades& g);
 };
 
 // What a reply reads of a kept candidate without its trial: the counts the trial changes on
-// either trial board, as the kept grades are checked against them, and its class, or
-// to_remake.
+// either trial board, as the kept grades are checked against them, its class, or to_remake,
+// and the grading that graded it last.
 struct kept_square {
     entry_mask reads;
     std::int32_t summary;
+    std::uint32_t graded;
 };
 // The class of a kept square whose trial is to be made afresh in the grading under way: a new
 // candidate, or one within reach of a new stone.
 constexpr std::int32_t to_remake = -1;
 
 // A grading past this many classes keeps nothing for the next: the next starts afresh.
-constexpr std::size_t most_kept_classes = 4096;
+constexpr std::size_t most_kept_classes = 1024;
 
 // The most a trial changes one count: the four entries of its own square go, and each of the
 // at most four squares it sees on each line (two each way) gains or loses one entry there.
@@ -83,9 +88,14 @@ struct grade_cache {
     // when a grading starts from the previous one, the new candidates are in it already.
     square_set kept;
     summary_classes classes;
-    // Where each class stands after the new stones when a search moved: a class, must_regrade,
-    // or not_told_yet.
-    std::vector<std::int32_t> moved_to;
+    // The kept squares by the counts their trials change (bit i of entry_mask: reading[i]).
+    std::array<square_set, 32> reading;
+    // In a grading that starts from the previous one, the squares to grade: the kept squares to
+    // make afresh (to_remake), then those of the classes the new stones moved that cannot
+    // take the new codes, then those whose trials change an unsettled count.
+    std::vector<int> to_grade;
+    std::vector<int> moving;  // scratch of the squares going over to another class
+    square_set selected;      // scratch of the squares of the classes the selection can keep
     const Tarvane::cell_grid* grid = nullptr;
     Tarvane::build_token build;
     std::uint64_t change_count = 0;  // the grid's changes when the latest trials were made
@@ -130,15 +140,12 @@ inline kept_trial& fresh_trial(grade_cache& cache, int at) { return cache.trials
 // Keeps the trial of square `at` just graded: its square joins the kept ones with its class.
 void keep_graded(grade_cache& cache, int at);
 
-// The class that a kept trial of class `c` stands at after the new stones, when a search
-// moved; must_regrade when it has to be graded again.
-constexpr std::int32_t must_regrade = -1;
-constexpr std::int32_t not_told_yet = -2;
-std::int32_t moved_class(grade_cache& cache, std::int32_t c);
-
-// Puts the summaries and grades of the class of square `at` back into its trial, so that the
-// grader reads them as the trial stands now.
-void restore_trial(grade_cache& cache, int at);
+// Completes to_grade for a grading that starts from the previous one. When a search moved, the
+// squares of each class that can take the new codes go over to the class they make, and the
+// others are to be graded, their trials given their class's summaries back so that the grader
+// reads them as they stand; then the squares whose trials change an unsettled count are to be
+// graded too.
+void gather_squares_to_grade(grade_cache& cache);
 
 // The grades the kept trials stand at after a grading, in scan order, as recorded by one.
 void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,

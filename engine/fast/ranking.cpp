@@ -1,5 +1,7 @@
 #include "engine/fast/ranking.h"
 
+#include <algorithm>
+
 #include "engine/tables.h"
 
 namespace novra {
@@ -55,46 +57,71 @@ void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_gr
     }
 }
 
-// The kept candidates in scan order, each handed by its point to `take` with its grades: graded
-// again when the new stones may change them, else read from its class, moved first when a
-// search moved.
-template <typename Take>
-void follow_kept_candidates(const symbol_board& symbols, fast_grader& grader, grade_cache& cache,
-                            Take take) {
-    const summary_classes& classes = cache.classes;
-    for (const int at : cache.kept) {
-        kept_square& kept = cache.squares[at];
-        if (kept.summary != to_remake && (kept.reads & cache.unsettled) == 0) {
-            if (cache.moved == 0) {
-                take(at, classes.grades[kept.summary]);
-                continue;
-            }
-            const std::int32_t now = moved_class(cache, kept.summary);
-            if (now != must_regrade) {
-                kept.summary = now;
-                take(at, classes.grades[now]);
-                continue;
-            }
-            restore_trial(cache, at);
-        }
+// Grades the kept squares that the new stones may change, and moves the classes they moved.
+void grade_kept_candidates(const symbol_board& symbols, fast_grader& grader, grade_cache& cache) {
+    gather_squares_to_grade(cache);
+    for (const int at : cache.to_grade) {
+        if (cache.squares[at].graded == cache.round) continue;  // listed twice
         const square s = square_at(symbols, at);
-        const threat_grades grades = grader.grade(s.x, s.y, cache);
+        grader.grade(s.x, s.y, cache);
         keep_graded(cache, at);
-        take(at, grades);
     }
 }
 
-// Every candidate with its grades to `take`, in scan order, and with a record to it too.
+// Every kept candidate in scan order, by its point, with its grades to `take`.
+template <typename Take>
+void take_kept_candidates(const grade_cache& cache, Take take) {
+    for (const int at : cache.kept) take(at, cache.classes.grades[cache.squares[at].summary]);
+}
+
+// The kept candidates that the selection can keep, in scan order, to `take`: those of the
+// classes whose attack code is the best of all (0 when none is higher), and those whose block
+// code beats it. The selection of these alone keeps what it keeps from every candidate.
+template <typename Take>
+void take_best_kept_candidates(grade_cache& cache, Take take) {
+    const summary_classes& classes = cache.classes;
+    const std::int32_t count = static_cast<std::int32_t>(classes.size());
+    int best_attack = 0;
+    for (std::int32_t c = 0; c < count; ++c)
+        if (classes.sizes[c] != 0)
+            best_attack = std::max(best_attack, classes.grades[c].attack_code);
+    const auto kept_by_selection = [&](std::int32_t c) {
+        return classes.sizes[c] != 0 && (classes.grades[c].attack_code == best_attack ||
+                                         classes.grades[c].block_code > best_attack);
+    };
+    int taken = 0;
+    std::int32_t only = 0;
+    for (std::int32_t c = 0; c < count; ++c)
+        if (kept_by_selection(c)) {
+            only = c;
+            ++taken;
+        }
+    if (taken == 0) return;
+    const square_set* squares = &classes.members[only];
+    if (taken > 1) {
+        cache.selected.clear();
+        for (std::int32_t c = 0; c < count; ++c)
+            if (kept_by_selection(c)) cache.selected.unite(classes.members[c]);
+        squares = &cache.selected;
+    }
+    for (const int at : *squares) take(at, classes.grades[cache.squares[at].summary]);
+}
+
+// Grades the candidates, with a cache from the kept trials when it can, and hands them to
+// `take` in scan order, with a record to it too: every one when `every` or a record asks, else
+// those that the selection can keep.
 template <typename Take>
 void grade_candidates(const cell_grid& board, symbol_board& symbols,
                       const position_entries& entries, char own, char opp, grade_cache* cache,
-                      ranking_record* record, Take take) {
+                      ranking_record* record, bool every, Take take) {
     fast_grader grader(symbols, own, opp, entries);
     if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp, entries.base);
+    const bool from_kept = cache != nullptr && cache->reused_round != 0;
+    if (from_kept) grade_kept_candidates(symbols, grader, *cache);
     const auto each = [&](auto&& take_one) {
-        if (cache != nullptr && cache->reused_round != 0)
-            return follow_kept_candidates(symbols, grader, *cache, take_one);
-        grade_each_candidate(board, symbols, grader, cache, take_one);
+        if (!from_kept) return grade_each_candidate(board, symbols, grader, cache, take_one);
+        if (every || record != nullptr) return take_kept_candidates(*cache, take_one);
+        take_best_kept_candidates(*cache, take_one);
     };
     // Two instances of one loop, so that a ranking nobody explains pays nothing for it.
     if (record == nullptr) return each(take);
@@ -116,7 +143,7 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            const position_entries& entries, char own, char opp,
                            candidate_grades& grades, grade_cache* cache, ranking_record* record) {
     grades.clear();
-    grade_candidates(board, symbols, entries, own, opp, cache, record,
+    grade_candidates(board, symbols, entries, own, opp, cache, record, true,
                      [&grades, &symbols](int at, const threat_grades& g) {
                          grades.record(square_at(symbols, at), g);
                      });
@@ -135,7 +162,7 @@ square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
                                  const position_entries& entries, char own, char opp,
                                  grade_cache* cache, ranking_record* record) {
     running_selection selection;
-    grade_candidates(board, symbols, entries, own, opp, cache, record,
+    grade_candidates(board, symbols, entries, own, opp, cache, record, false,
                      [&selection](int at, const threat_grades& g) { selection.take(at, g); });
     std::vector<int> best_points;
     selection.finish(best_points, record != nullptr ? &record->selection : nullptr);

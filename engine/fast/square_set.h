@@ -18,6 +18,10 @@ public:
     void insert(int at) { words_[word_of(at)] |= bit_of(at); }
     void erase(int at) { words_[word_of(at)] &= ~bit_of(at); }
     bool contains(int at) const { return (words_[word_of(at)] & bit_of(at)) != 0; }
+    // Every point of `other` joins, a set for as many points.
+    void unite(const square_set& other) {
+        for (std::size_t w = 0; w < words_.size(); ++w) words_[w] |= other.words_[w];
+    }
 
     // Each point of the set from `from` up to `to` (not included), in order.
     template <typename Visit>

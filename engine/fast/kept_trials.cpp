@@ -239,11 +239,15 @@ void keep_graded(grade_cache& cache, int at) {
     const kept_trial& trial = cache.trials[at];
     const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
     const std::int32_t c = cache.classes.class_of(trial.summaries, trial.grades);
-    if (!cache.kept.contains(at)) {
-        cache.kept.insert(at);
-        cache.squares[at] = {0, to_remake, 0};
-    }
     kept_square& kept = cache.squares[at];
+    if (!cache.kept.contains(at)) {  // graded for the first time since the grading afresh
+        cache.kept.insert(at);
+        cache.classes.members[c].insert(at);
+        ++cache.classes.sizes[c];
+        change_reads(cache, at, 0, reads);
+        kept = {reads, c, cache.round};
+        return;
+    }
     if (kept.summary != c || !cache.classes.members[c].contains(at)) {
         leave_class(cache, at);
         cache.classes.members[c].insert(at);
@@ -314,13 +318,12 @@ void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols
 
 namespace {
 
-std::uint32_t mix(std::uint32_t h, std::uint32_t v) { return (h ^ v) * 0x9e3779b1u; }
-
 std::uint32_t hash_of(const trial_summaries& s) {
-    std::uint32_t h = 0;
-    for (const fold_summary& f : {s.attack, s.block, s.residual})
-        h = mix(mix(h, static_cast<std::uint32_t>(f.largest)), f.kinds);
-    return mix(h, s.residual_summarised ? 1u : 0u);
+    std::uint32_t h = static_cast<std::uint32_t>(s.attack.largest) * 0x9e3779b1u ^ s.attack.kinds;
+    h = (h * 0x85ebca6bu) ^ static_cast<std::uint32_t>(s.block.largest) ^ (s.block.kinds << 7);
+    h = (h * 0xc2b2ae35u) ^ static_cast<std::uint32_t>(s.residual.largest) ^
+        (s.residual.kinds << 13) ^ (s.residual_summarised ? 1u << 31 : 0u);
+    return h ^ (h >> 15);
 }
 
 bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
@@ -336,9 +339,12 @@ void summary_classes::clear(std::size_t board_points) {
     sizes.clear();
     std::fill(slots.begin(), slots.end(), 0);
     points = board_points;
+    latest = -1;
 }
 
 int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) {
+    // Squares side by side often share a class.
+    if (latest >= 0 && same_summaries(summaries[latest], s)) return latest;
     if (2 * (summaries.size() + 1) > slots.size()) {  // at most half full: grown, then refilled
         slots.assign(std::max<std::size_t>(64, 2 * slots.size()), 0);
         for (std::size_t c = 0; c < summaries.size(); ++c) {
@@ -349,13 +355,14 @@ int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) 
     }
     std::size_t i = hash_of(s) & (slots.size() - 1);
     for (; slots[i] != 0; i = (i + 1) & (slots.size() - 1))
-        if (same_summaries(summaries[slots[i] - 1], s)) return static_cast<int>(slots[i] - 1);
+        if (same_summaries(summaries[slots[i] - 1], s))
+            return latest = static_cast<int>(slots[i] - 1);
     summaries.push_back(s);
     grades.push_back(g);
     members.emplace_back().reset(points);
     sizes.push_back(0);
     slots[i] = static_cast<std::uint32_t>(summaries.size());
-    return static_cast<int>(summaries.size() - 1);
+    return latest = static_cast<int>(summaries.size() - 1);
 }
 
 bool moved_grades(const grade_cache& cache, kept_trial& trial) {

@@ -55,6 +55,7 @@ struct summary_classes {
     std::vector<int> sizes;
     std::vector<std::uint32_t> slots;  // open addressing by the summaries: a class + 1, 0 free
     std::size_t points = 0;            // of the symbol board the member sets are for
+    int latest = -1;                   // the class found or added last
 
     void clear(std::size_t board_points);
     std::size_t size() const { return summaries.size(); }

@@ -226,6 +226,9 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     }
     compare_counts(cache, base);
     cache.graded_base = base;
+    const square_box box = near_stones_box(symbols);
+    cache.first_point = symbols.index(box.low_x, box.low_y);
+    cache.end_point = symbols.index(box.high_x, box.high_y) + 1;
     for (const int stone : cache.new_stones)
         if (cache.kept.contains(stone)) {
             leave(cache, stone);
@@ -279,18 +282,18 @@ void move_classes(grade_cache& cache) {
         if (classes.sizes[c] == 0) continue;
         const std::int32_t to = moved_class(cache, c);
         if (to == c) continue;
-        for (const int at : classes.members[c]) {
+        classes.members[c].for_each_between(cache.first_point, cache.end_point, [&](int at) {
             if (to >= 0) {
                 cache.squares[at].summary = to;
                 moving.push_back(at);
-                continue;
+                return;
             }
             kept_trial& trial = cache.trials[at];
             trial.summaries = classes.summaries[c];
             trial.grades = classes.grades[c];
             cache.to_grade.push_back(at);
-        }
-        classes.members[c].clear();
+        });
+        classes.members[c].clear_between(cache.first_point, cache.end_point);
         classes.sizes[c] = 0;
     }
     // Only now, so that a class both moved and moved to takes only the squares moved to it.
@@ -306,7 +309,8 @@ void move_classes(grade_cache& cache) {
 void gather_squares_to_grade(grade_cache& cache) {
     if (cache.moved != 0) move_classes(cache);
     for (entry_mask m = cache.unsettled; m != 0; m &= m - 1)
-        for (const int at : cache.reading[__builtin_ctz(m)]) cache.to_grade.push_back(at);
+        cache.reading[__builtin_ctz(m)].for_each_between(
+            cache.first_point, cache.end_point, [&cache](int at) { cache.to_grade.push_back(at); });
 }
 
 void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,

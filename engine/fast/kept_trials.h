@@ -88,6 +88,10 @@ struct grade_cache {
     // The candidates of the latest grading, or of the one under way, whose trials are kept;
     // when a grading starts from the previous one, the new candidates are in it already.
     square_set kept;
+    // In a grading that starts from the previous one, every kept square is a point from
+    // `first_point` up to `end_point` (not included): the box near the stones.
+    int first_point = 0;
+    int end_point = 0;
     summary_classes classes;
     // The kept squares by the counts their trials change (bit i of entry_mask: reading[i]).
     std::array<square_set, 32> reading;

@@ -71,7 +71,9 @@ void grade_kept_candidates(const symbol_board& symbols, fast_grader& grader, gra
 // Every kept candidate in scan order, by its point, with its grades to `take`.
 template <typename Take>
 void take_kept_candidates(const grade_cache& cache, Take take) {
-    for (const int at : cache.kept) take(at, cache.classes.grades[cache.squares[at].summary]);
+    cache.kept.for_each_between(cache.first_point, cache.end_point, [&](int at) {
+        take(at, cache.classes.grades[cache.squares[at].summary]);
+    });
 }
 
 // The kept candidates that the selection can keep, in scan order, to `take`: those of the
@@ -99,12 +101,15 @@ void take_best_kept_candidates(grade_cache& cache, Take take) {
     if (taken == 0) return;
     const square_set* squares = &classes.members[only];
     if (taken > 1) {
-        cache.selected.clear();
+        cache.selected.clear_between(cache.first_point, cache.end_point);
         for (std::int32_t c = 0; c < count; ++c)
-            if (kept_by_selection(c)) cache.selected.unite(classes.members[c]);
+            if (kept_by_selection(c))
+                cache.selected.unite_between(classes.members[c], cache.first_point,
+                                             cache.end_point);
         squares = &cache.selected;
     }
-    for (const int at : *squares) take(at, classes.grades[cache.squares[at].summary]);
+    squares->for_each_between(cache.first_point, cache.end_point,
+                              [&](int at) { take(at, classes.grades[cache.squares[at].summary]); });
 }
 
 // Grades the candidates, with a cache from the kept trials when it can, and hands them to

@@ -195,10 +195,9 @@ bool part_replaceable(const fold_summary& total, const fold_summary& was) {
 
 void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board& symbols, char own,
                    char opp, const entry_tally& base) {
-    const bool reuse = cache.kept_for_next && !grid.has_unscanned &&
-                       cache.classes.size() <= most_kept_classes &&
-                       same_board(cache, grid, symbols) &&
-                       engine_then_opponent(cache, grid, symbols, own, opp, cache.new_stones);
+    bool reuse = cache.kept_for_next && !grid.has_unscanned &&
+                 cache.classes.size() <= most_kept_classes && same_board(cache, grid, symbols) &&
+                 engine_then_opponent(cache, grid, symbols, own, opp, cache.new_stones);
     if (cache.trials.size() != symbols.points.size()) {
         cache.trials.clear();
         cache.trials.resize(symbols.points.size());
@@ -208,8 +207,12 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
         cache.selected.reset(symbols.points.size());
     }
     cache.to_grade.clear();
-    cache.reused_round = reuse ? cache.round : 0;
-    if (++cache.round == 0) cache.round = 1;
+    if (++cache.round == 0) {  // the stamps wrapped: no square may pass for graded in this one
+        for (kept_square& kept : cache.squares) kept.graded = 0;
+        cache.round = 1;
+        reuse = false;
+    }
+    cache.reused_round = reuse ? cache.round - 1 : 0;
     cache.grid = &grid;
     cache.build = build_of(grid);
     cache.change_count = grid.change_count;

@@ -74,4 +74,36 @@ bool is_candidate(const cell_grid& board, int x, int y);
 void select_best_squares(const candidate_grades& grades, square_list& best_squares,
                          selection_outcome* outcome = nullptr);
 
+// The same two passes, with the candidates handed over one by one in scan order, each by a
+// number that grows in scan order (a point of the caller's): the first pass runs as they come,
+// and the second, once they are all in, over those whose block code beat the best attack code
+// so far, since a block code that does not beat the best one of the whole pass changes nothing
+// the second pass keeps.
+class running_selection {
+public:
+    void take(int point, const threat_grades& grades) {
+        const int a = grades.attack_code;
+        if (a > best_attack_) {
+            best_points_.clear();
+            best_attack_ = a;
+            best_points_.push_back(point);
+        } else if (a == best_attack_) {
+            best_points_.push_back(point);
+        }
+        if (grades.block_code <= best_attack_) return;
+        block_points_.push_back(point);
+        block_grades_.push_back(grades.block_code);
+        residual_grades_.push_back(grades.residual_code);
+    }
+    // The points of the best squares, in scan order.
+    void finish(std::vector<int>& best_points, selection_outcome* outcome = nullptr);
+
+private:
+    int best_attack_ = 0;
+    std::vector<int> best_points_;
+    std::vector<int> block_points_;
+    std::vector<int> block_grades_;
+    std::vector<int> residual_grades_;
+};
+
 }  // namespace novra

@@ -14,13 +14,12 @@
 namespace novra {
 
 // What the fast path keeps from one reply to the next: its copy of the live board, followed
-// stone by stone, the storage of its pass over the position, the trials of its latest grading
-// and the grades of its latest ranking.
+// stone by stone, the storage of its pass over the position, and the trials and grades of its
+// latest grading (kept_candidate_grades lists those).
 struct fast_memory {
     followed_board live;
     position_entries entries;
     grade_cache cache;
-    candidate_grades grades;
     bool ranked = false;  // the latest reply graded the candidates
 };
 

@@ -22,6 +22,13 @@ using namespace Tarvane;
 using namespace novra;
 using namespace novra_test;
 
+// The grades the engine's latest ranking keeps, in scan order.
+candidate_grades kept_grades_of(const fast_memory& kept) {
+    candidate_grades grades;
+    kept_candidate_grades(kept.cache, kept.live.symbols, grades);
+    return grades;
+}
+
 TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     std::ostringstream sink;
     scoped_reply_stream quiet(sink);
@@ -39,7 +46,7 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
             });
             if (!ranked) continue;
             ASSERT_TRUE(kept.ranked) << side << " move " << move;
-            ASSERT_EQ(kept.grades, fresh) << side << " move " << move;
+            ASSERT_EQ(kept_grades_of(kept), fresh) << side << " move " << move;
             ++compared;
             if (kept.cache.reused_round != 0) ++reused;
             square_list best;
@@ -101,7 +108,7 @@ TEST(FastPath, KeptGradesOnCrowdedBoardsGradeLikeFreshOnes) {
             choose_move_fast(live.grid, side, side, 'X', 'O', x, y, player.kept, player.random);
             if (!ranked) continue;
             ASSERT_TRUE(player.kept.ranked) << seed << " move " << move;
-            ASSERT_EQ(player.kept.grades, fresh) << seed << " move " << move;
+            ASSERT_EQ(kept_grades_of(player.kept), fresh) << seed << " move " << move;
             ++compared;
             if (player.kept.cache.reused_round != 0) ++reused;
         }
@@ -278,6 +285,182 @@ TEST(FastPath, KeptTrialsGiveTheSameReplies) {
         EXPECT_TRUE(differ.first == transcripts[0].end() && differ.second == transcripts[1].end())
             << side << ": the replies part after byte " << differ.first - transcripts[0].begin();
     }
+}
+
+// Whether the kept squares are exactly the candidates of the position graded, each in the set
+// of its class and in the sets of the counts its trial changes, the classes' sizes and grades
+// true to them, and nothing else in any set.
+::testing::AssertionResult kept_classes_hold_the_candidates(const fast_memory& kept,
+                                                            bool candidates_by_symbols) {
+    const grade_cache& cache = kept.cache;
+    const symbol_board& symbols = kept.live.symbols;
+    const summary_classes& classes = cache.classes;
+    std::vector<int> sizes(classes.size(), 0);
+    for (int y = 0; y < symbols.height; ++y)
+        for (int x = 0; x < symbols.width; ++x) {
+            const int at = symbols.index(x, y);
+            if (candidates_by_symbols &&
+                is_candidate_square(symbols, x, y) != cache.kept.contains(at))
+                return ::testing::AssertionFailure() << "candidate " << x << "," << y;
+            if (!cache.kept.contains(at)) continue;
+            const kept_square& k = cache.squares[at];
+            if (k.summary < 0 || k.summary >= static_cast<int>(classes.size()) ||
+                !classes.members[k.summary].contains(at))
+                return ::testing::AssertionFailure() << "class of " << x << "," << y;
+            ++sizes[k.summary];
+            const kept_trial& trial = cache.trials[at];
+            if (k.reads != (trial.own_touched | (trial.opp_touched & opp_entry_bits)))
+                return ::testing::AssertionFailure() << "counts read by " << x << "," << y;
+            for (int i = 0; i < 32; ++i)
+                if (cache.reading[i].contains(at) != ((k.reads >> i & 1u) != 0))
+                    return ::testing::AssertionFailure()
+                           << "count " << i << " of " << x << "," << y;
+        }
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        if (sizes[c] != classes.sizes[c])
+            return ::testing::AssertionFailure() << "size of class " << c;
+        for (const int at : classes.members[c])
+            if (!cache.kept.contains(at) || cache.squares[at].summary != static_cast<int>(c))
+                return ::testing::AssertionFailure() << "a stray square in class " << c;
+        const threat_grades g = grades_of(classes.summaries[c]);
+        const threat_grades& kept_g = classes.grades[c];
+        if (g.attack_code != kept_g.attack_code || g.block_code != kept_g.block_code ||
+            g.residual_code != kept_g.residual_code)
+            return ::testing::AssertionFailure() << "grades of class " << c;
+    }
+    for (int i = 0; i < 32; ++i)
+        for (const int at : cache.reading[i])
+            if (!cache.kept.contains(at))
+                return ::testing::AssertionFailure() << "a stray square for count " << i;
+    return ::testing::AssertionSuccess();
+}
+
+// One of two boards that play the same game: the engine, the opponent's own engine, and the
+// board they play on, as a session keeps it.
+struct twin {
+    owned_board live;
+    engine player;
+    engine opponent;
+};
+
+// Long games on crowded 100 x 100 boards, engine against engine, with the board rebuilt now
+// and then as a session rebuilds it: RESTART, END and START, START at another size, BOARD
+// lists of a thousand stones, a refused TURN, and a board walled off so that the reply falls
+// back. After every ranked reply the kept classes hold exactly the candidates graded, their
+// grades those of a fresh grading, and the reply is that of an engine that keeps nothing.
+TEST(FastPath, KeptClassesFollowGamesThroughEveryRebuildOfTheBoard) {
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    std::mt19937 rng(29);
+    auto pick = [&rng](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    twin twins[2];  // the first keeps its grading, the second forgets it before every reply
+    int side = 100;
+    for (twin& t : twins) new_board(t.live.grid, t.live.width, t.live.height, side, side);
+    const auto on_both = [&twins](auto&& step) {
+        for (twin& t : twins) step(t.live);
+    };
+    const auto list_of_stones = [&](int stones, unsigned seed) {
+        on_both([&](owned_board& b) {
+            std::mt19937 place(seed);
+            free_board(b.grid, b.width, b.height);
+            build_board(b.grid, b.width, b.height);
+            const char owners[] = {'X', 'O', '#'};
+            for (int i = 0; i < stones; ++i) {
+                const int x = static_cast<int>(place() % static_cast<unsigned>(b.width));
+                const int y = static_cast<int>(place() % static_cast<unsigned>(b.height));
+                place_stone(b.grid, b.width, b.height, x, y, owners[place() % 10 == 0 ? 2 : i % 2],
+                            false, true);
+            }
+        });
+    };
+    list_of_stones(1000, 1);
+    int compared = 0, reused = 0, moved = 0, fallbacks = 0, last_x = 0, last_y = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const int what = pick(0, 99);
+        if (what < 2) {  // RESTART
+            on_both(
+                [](owned_board& b) { new_board(b.grid, b.width, b.height, b.width, b.height); });
+            continue;
+        }
+        if (what < 4) {  // END, then START
+            on_both([side](owned_board& b) {
+                free_board(b.grid, b.width, b.height);
+                new_board(b.grid, b.width, b.height, side, side);
+            });
+            continue;
+        }
+        if (what < 5) {  // START at another size, then a position list on it
+            side = side == 100 ? 60 : 100;
+            on_both([side](owned_board& b) { new_board(b.grid, b.width, b.height, side, side); });
+            list_of_stones(side * side / 10, static_cast<unsigned>(step));
+        } else if (what < 8) {
+            list_of_stones(side * side / 10, static_cast<unsigned>(step));
+        } else if (what < 9) {  // '#' everywhere but a short stretch of one row
+            const int row = pick(0, side - 1), from = pick(0, side - 7);
+            on_both([&](owned_board& b) {
+                free_board(b.grid, b.width, b.height);
+                build_board(b.grid, b.width, b.height);
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x)
+                        if (y != row || x < from || x >= from + 4)
+                            place_stone(b.grid, side, side, x, y, '#', false, true);
+            });
+        } else if (what < 11) {  // a refused TURN: the square holds a stone
+            const square taken{pick(0, side - 1), pick(0, side - 1)};
+            on_both([&](owned_board& b) {
+                place_stone(b.grid, side, side, taken.x, taken.y, 'O', false, true);
+            });
+            last_x = taken.x;
+            last_y = taken.y;
+        } else {  // the opponent's engine plays O
+            const square engines{last_x, last_y};
+            for (twin& t : twins) {
+                std::ostringstream reply;
+                {
+                    scoped_reply_stream capture(reply);
+                    choose_move_fast(t.live.grid, side, side, 'O', 'X', engines.x, engines.y,
+                                     t.opponent.kept, t.opponent.random);
+                }
+                char comma = 0;
+                std::istringstream(reply.str()) >> last_x >> comma >> last_y;
+            }
+        }
+        const owned_board& a = twins[0].live;
+        const bool by_symbols = !a.grid.has_unscanned;
+        candidate_grades fresh;
+        const bool ranked = immediate_squares_fast(a.grid, side, side, 'X', 'O').empty();
+        if (ranked) grade_candidates_fast(a.grid, side, side, 'X', 'O', fresh);
+        std::string replies[2];
+        for (int i = 0; i < 2; ++i) {
+            twin& t = twins[i];
+            if (i == 1) forget_grades(t.player.kept.cache);
+            std::ostringstream reply;
+            scoped_reply_stream capture(reply);
+            choose_move_fast(t.live.grid, side, side, 'X', 'O', last_x, last_y, t.player.kept,
+                             t.player.random);
+            replies[i] = reply.str();
+        }
+        const fast_memory& kept = twins[0].player.kept;
+        if (ranked) {
+            ASSERT_TRUE(kept.ranked) << "step " << step;
+            ASSERT_TRUE(kept_classes_hold_the_candidates(kept, by_symbols)) << "step " << step;
+            ASSERT_EQ(kept_grades_of(kept), fresh) << "step " << step;
+        }
+        ASSERT_EQ(replies[0], replies[1]) << "step " << step;
+        if (!ranked) continue;
+        ++compared;
+        if (kept.cache.reused_round != 0) ++reused;
+        if (kept.cache.reused_round != 0 && kept.cache.moved != 0) ++moved;
+        square_list best;
+        select_best_squares(fresh, best);
+        if (best.empty()) ++fallbacks;
+    }
+    EXPECT_GT(compared, 500);
+    EXPECT_GT(reused, 200);
+    EXPECT_GT(moved, 100);  // a search moved for every trial: classes moved or graded again
+    EXPECT_GT(fallbacks, 0);
 }
 
 }  // namespace

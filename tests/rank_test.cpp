@@ -1,6 +1,7 @@
 // Candidate ranking: which squares are tried, and which of the graded ones are kept.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@ namespace {
 
 using novra::candidate_grades;
 using novra::is_candidate;
+using novra::running_selection;
 using novra::select_best_squares;
+using novra::selection_outcome;
+using novra::threat_grades;
 
 struct attack_entry {
     int code;
@@ -70,6 +74,48 @@ TEST(SelectBestSquares, Examples) {
         square_list best = {{9, 9}};  // whatever the caller's list held goes
         select_best_squares(grades, best);
         EXPECT_EQ(best, t.expected);
+    }
+}
+
+// Candidates handed one at a time, in scan order, keep what the two passes over their lists
+// keep, and decide by the same codes: random grades from the codes the folds give, with ties,
+// empty lists, block codes on both sides of the best attack code and running residual minima.
+TEST(SelectBestSquares, RunningSelectionKeepsWhatTheTwoPassesKeep) {
+    std::mt19937 rng(41);
+    const int attack_codes[] = {-1, 0, 1, 2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 200};
+    const int block_codes[] = {-1, 4, 5, 8, 9, 12, 13, 16, 17, 100};
+    const int residual_codes[] = {0, 18, 19, 200};
+    const auto any = [&rng](const auto& codes, int below) {
+        return codes[std::uniform_int_distribution<int>(0, below - 1)(rng)];
+    };
+    for (int round = 0; round < 3000; ++round) {
+        // Few codes to draw from in most rounds, so that ties and equal block codes are common.
+        const int attack_kinds = 1 + static_cast<int>(rng() % 14);
+        const int block_kinds = 1 + static_cast<int>(rng() % 10);
+        const int count = static_cast<int>(rng() % 40);
+        candidate_grades grades;
+        running_selection running;
+        for (int i = 0; i < count; ++i) {
+            const threat_grades g{any(attack_codes, attack_kinds), any(block_codes, block_kinds),
+                                  any(residual_codes, 4)};
+            const threat_grades graded{g.attack_code, g.block_code,
+                                       g.block_code < 0 ? novra::no_grade : g.residual_code};
+            grades.record({i % 7, i / 7}, graded);
+            running.take(i, graded);
+        }
+        square_list best;
+        selection_outcome by_lists;
+        select_best_squares(grades, best, &by_lists);
+        std::vector<int> points;
+        selection_outcome by_running;
+        running.finish(points, &by_running);
+        square_list running_best;
+        for (const int i : points) running_best.push_back({i % 7, i / 7});
+        ASSERT_EQ(running_best, best) << "round " << round;
+        EXPECT_EQ(by_running.best_attack, by_lists.best_attack);
+        EXPECT_EQ(by_running.best_block, by_lists.best_block);
+        EXPECT_EQ(by_running.block_decided, by_lists.block_decided);
+        EXPECT_EQ(by_running.lowest_residual, by_lists.lowest_residual);
     }
 }
 

@@ -53,18 +53,80 @@ int steps_within(int from, int step, int low, int high) {
     return grid_side;
 }
 
-// Marks the trials on the four lines through `stone`: only they can read it. Every candidate
-// lies in the box near the stones, so the lines are marked only as far as it reaches.
-void mark_lines_through(grade_cache& cache, const symbol_board& symbols, int stone) {
+// Square `at` leaves its class, if it is still among the class's squares.
+void leave_class(grade_cache& cache, int at) {
+    const std::int32_t c = cache.squares[at].summary;
+    if (c == to_remake || !cache.classes.members[c].contains(at)) return;
+    cache.classes.members[c].erase(at);
+    --cache.classes.sizes[c];
+}
+
+// Square `at` goes from the sets of the counts in `was` to those of the counts in `now`; a
+// trial graded again changes the counts it changed before, and moves nothing.
+void change_reads(grade_cache& cache, int at, entry_mask was, entry_mask now) {
+    for (entry_mask m = was & ~now; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].erase(at);
+    for (entry_mask m = now & ~was; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].insert(at);
+}
+
+// Square `at` keeps no class and is in no set of counts.
+void leave(grade_cache& cache, int at) {
+    leave_class(cache, at);
+    change_reads(cache, at, cache.squares[at].reads, 0);
+    cache.squares[at].reads = 0;
+}
+
+void remake(grade_cache& cache, int at) {
+    leave(cache, at);
+    cache.squares[at].summary = to_remake;
+    cache.to_grade.push_back(at);
+}
+
+bool is_candidate_at(const symbol_board& symbols, int at) {
+    return symbols[at] == ' ' && symbols.points[at].within_two_steps;
+}
+
+// Squares farther along a line than this many empty squares past the two next to a stone do
+// not read it: a trial reads one empty square, a run, an empty square and a run, then at most
+// two squares more, so it reads no farther than the third empty square after its own.
+constexpr int empty_squares_read = 2;
+
+// The kept squares on the four lines through `stone` whose trials read it, on the board before
+// the new stones, become squares to make afresh. Every candidate lies in the box near the
+// stones, so the lines are walked only as far as it reaches, and only until the squares
+// beyond are too far away to read the stone.
+void remake_within_reach(grade_cache& cache, const symbol_board& symbols, int stone) {
     const square_box box = near_stones_box(symbols);
     const square s = square_at(symbols, stone);
+    const auto empty_before = [&](int p) {
+        return symbols[p] == ' ' || p == cache.new_stones[0] || p == cache.new_stones[1];
+    };
     for (int d = 0; d < direction_count; ++d) {
         const int steps = std::min(steps_within(s.x, step_x(0, d), box.low_x, box.high_x),
                                    steps_within(s.y, step_y(0, d), box.low_y, box.high_y));
         int at = stone;
-        for (int n = 0; n < steps; ++n) {
+        int empties = 0;  // past the two squares next to the stone
+        for (int n = 1; n <= steps; ++n) {
             at += symbols.step[d];
-            cache.trials[at].lined = cache.round;
+            if (cache.kept.contains(at) && cache.squares[at].summary != to_remake &&
+                within_reach(cache, symbols, at, stone))
+                remake(cache, at);
+            if (n >= 3 && empty_before(at) && ++empties > empty_squares_read) break;
+        }
+    }
+}
+
+// The squares that the new stone brings within two steps of a stone join the kept ones, to be
+// made afresh: put_stone marks them along its eight lines.
+void add_new_candidates(grade_cache& cache, const symbol_board& symbols, int stone) {
+    for (int d = 0; d < direction_count; ++d) {
+        int at = stone;
+        for (int n = 0; n < 2; ++n) {
+            at += symbols.step[d];
+            if (symbols[at] == '!') break;
+            if (!is_candidate_at(symbols, at) || cache.kept.contains(at)) continue;
+            cache.kept.insert(at);
+            cache.squares[at] = {0, to_remake, 0};
+            cache.to_grade.push_back(at);
         }
     }
 }
@@ -133,19 +195,24 @@ bool part_replaceable(const fold_summary& total, const fold_summary& was) {
 
 void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board& symbols, char own,
                    char opp, const entry_tally& base) {
-    const bool reuse = cache.kept_for_next && !grid.has_unscanned &&
-                       same_board(cache, grid, symbols) &&
-                       engine_then_opponent(cache, grid, symbols, own, opp, cache.new_stones);
+    bool reuse = cache.kept_for_next && !grid.has_unscanned &&
+                 cache.classes.size() <= most_kept_classes && same_board(cache, grid, symbols) &&
+                 engine_then_opponent(cache, grid, symbols, own, opp, cache.new_stones);
     if (cache.trials.size() != symbols.points.size()) {
         cache.trials.clear();
         cache.trials.resize(symbols.points.size());
+        cache.squares.resize(symbols.points.size());
+        cache.kept.reset(symbols.points.size());
+        for (square_set& set : cache.reading) set.reset(symbols.points.size());
+        cache.selected.reset(symbols.points.size());
     }
-    cache.reused_round = reuse ? cache.round : 0;
-    if (++cache.round == 0) {  // the stamps wrapped: no kept trial may pass for a new one
-        for (kept_trial& trial : cache.trials) trial.round = 0;
-        cache.reused_round = 0;
+    cache.to_grade.clear();
+    if (++cache.round == 0) {  // the stamps wrapped: no square may pass for graded in this one
+        for (kept_square& kept : cache.squares) kept.graded = 0;
         cache.round = 1;
+        reuse = false;
     }
+    cache.reused_round = reuse ? cache.round - 1 : 0;
     cache.grid = &grid;
     cache.build = build_of(grid);
     cache.change_count = grid.change_count;
@@ -153,16 +220,156 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     cache.height = symbols.height;
     // Cells never scanned change which squares are candidates once they are.
     cache.kept_for_next = !grid.has_unscanned;
-    if (cache.reused_round != 0) compare_counts(cache, base);
+    if (!reuse) {
+        cache.kept.clear();
+        cache.classes.clear(symbols.points.size());
+        for (square_set& set : cache.reading) set.clear();
+        cache.graded_base = base;
+        return;
+    }
+    compare_counts(cache, base);
     cache.graded_base = base;
-    if (cache.reused_round != 0)
-        for (const int stone : cache.new_stones) mark_lines_through(cache, symbols, stone);
+    const square_box box = near_stones_box(symbols);
+    cache.first_point = symbols.index(box.low_x, box.low_y);
+    cache.end_point = symbols.index(box.high_x, box.high_y) + 1;
+    for (const int stone : cache.new_stones)
+        if (cache.kept.contains(stone)) {
+            leave(cache, stone);
+            cache.kept.erase(stone);
+        }
+    for (const int stone : cache.new_stones) remake_within_reach(cache, symbols, stone);
+    for (const int stone : cache.new_stones) add_new_candidates(cache, symbols, stone);
 }
 
-bool reaches_new_stones(const grade_cache& cache, const symbol_board& symbols, int at) {
-    for (const int stone : cache.new_stones)
-        if (within_reach(cache, symbols, at, stone)) return true;
-    return false;
+void keep_graded(grade_cache& cache, int at) {
+    const kept_trial& trial = cache.trials[at];
+    const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
+    const std::int32_t c = cache.classes.class_of(trial.summaries, trial.grades);
+    kept_square& kept = cache.squares[at];
+    if (!cache.kept.contains(at)) {  // graded for the first time since the grading afresh
+        cache.kept.insert(at);
+        cache.classes.members[c].insert(at);
+        ++cache.classes.sizes[c];
+        change_reads(cache, at, 0, reads);
+        kept = {reads, c, cache.round};
+        return;
+    }
+    if (kept.summary != c || !cache.classes.members[c].contains(at)) {
+        leave_class(cache, at);
+        cache.classes.members[c].insert(at);
+        ++cache.classes.sizes[c];
+    }
+    change_reads(cache, at, kept.reads, reads);
+    kept = {reads, c, cache.round};
+}
+
+namespace {
+
+// The class that a kept trial of class `c` stands at after the new stones; -1 when it has to
+// be graded again.
+std::int32_t moved_class(grade_cache& cache, std::int32_t c) {
+    kept_trial moved;
+    moved.summaries = cache.classes.summaries[c];
+    moved.grades = cache.classes.grades[c];
+    return moved_grades(cache, moved) ? cache.classes.class_of(moved.summaries, moved.grades) : -1;
+}
+
+// The squares of the classes that the new stones moved go over to the class they make, or to
+// to_grade with their trials standing at their class's summaries.
+void move_classes(grade_cache& cache) {
+    summary_classes& classes = cache.classes;
+    std::vector<int>& moving = cache.moving;
+    moving.clear();
+    const std::int32_t before = static_cast<std::int32_t>(classes.size());
+    for (std::int32_t c = 0; c < before; ++c) {
+        if (classes.sizes[c] == 0) continue;
+        const std::int32_t to = moved_class(cache, c);
+        if (to == c) continue;
+        classes.members[c].for_each_between(cache.first_point, cache.end_point, [&](int at) {
+            if (to >= 0) {
+                cache.squares[at].summary = to;
+                moving.push_back(at);
+                return;
+            }
+            kept_trial& trial = cache.trials[at];
+            trial.summaries = classes.summaries[c];
+            trial.grades = classes.grades[c];
+            cache.to_grade.push_back(at);
+        });
+        classes.members[c].clear_between(cache.first_point, cache.end_point);
+        classes.sizes[c] = 0;
+    }
+    // Only now, so that a class both moved and moved to takes only the squares moved to it.
+    for (const int at : moving) {
+        const std::int32_t c = cache.squares[at].summary;
+        classes.members[c].insert(at);
+        ++classes.sizes[c];
+    }
+}
+
+}  // namespace
+
+void gather_squares_to_grade(grade_cache& cache) {
+    if (cache.moved != 0) move_classes(cache);
+    for (entry_mask m = cache.unsettled; m != 0; m &= m - 1)
+        cache.reading[__builtin_ctz(m)].for_each_between(
+            cache.first_point, cache.end_point, [&cache](int at) { cache.to_grade.push_back(at); });
+}
+
+void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,
+                           candidate_grades& grades) {
+    grades.clear();
+    for (const int at : cache.kept)
+        grades.record(square_at(symbols, at), cache.classes.grades[cache.squares[at].summary]);
+}
+
+namespace {
+
+std::uint32_t hash_of(const trial_summaries& s) {
+    std::uint32_t h = static_cast<std::uint32_t>(s.attack.largest) * 0x9e3779b1u ^ s.attack.kinds;
+    h = (h * 0x85ebca6bu) ^ static_cast<std::uint32_t>(s.block.largest) ^ (s.block.kinds << 7);
+    h = (h * 0xc2b2ae35u) ^ static_cast<std::uint32_t>(s.residual.largest) ^
+        (s.residual.kinds << 13) ^ (s.residual_summarised ? 1u << 31 : 0u);
+    return h ^ (h >> 15);
+}
+
+bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
+    return same_codes(a, b) && a.residual_summarised == b.residual_summarised;
+}
+
+}  // namespace
+
+void summary_classes::clear(std::size_t board_points) {
+    summaries.clear();
+    grades.clear();
+    members.clear();
+    sizes.clear();
+    std::fill(slots.begin(), slots.end(), 0);
+    points = board_points;
+    latest = -1;
+}
+
+int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) {
+    // Squares side by side often share a class.
+    if (latest >= 0 && same_summaries(summaries[latest], s)) return latest;
+    if (2 * (summaries.size() + 1) > slots.size()) {  // at most half full: grown, then refilled
+        slots.assign(std::max<std::size_t>(64, 2 * slots.size()), 0);
+        for (std::size_t c = 0; c < summaries.size(); ++c) {
+            std::size_t i = hash_of(summaries[c]) & (slots.size() - 1);
+            while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
+            slots[i] = static_cast<std::uint32_t>(c + 1);
+        }
+    }
+    std::size_t i = hash_of(s) & (slots.size() - 1);
+    for (; slots[i] != 0; i = (i + 1) & (slots.size() - 1))
+        if (same_summaries(summaries[slots[i] - 1], s))
+            return latest = static_cast<int>(slots[i] - 1);
+    summaries.push_back(s);
+    grades.push_back(g);
+    members.emplace_back().reset(points);
+    sizes.push_back(0);
+    slots[i] = static_cast<std::uint32_t>(summaries.size());
+    return latest = static_cast<int>(summaries.size() - 1);
 }
 
 bool moved_grades(const grade_cache& cache, kept_trial& trial) {

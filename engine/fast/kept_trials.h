@@ -9,7 +9,10 @@
 // counts: on a crowded board the new stones move mostly counts far above every threshold, where
 // no trial can change the class, and a search whose class the new stones do move adds the same
 // codes to every trial that leaves its counts alone, so those trials take the new codes in
-// place of the old ones without a grading.
+// place of the old ones without a grading. On a crowded board thousands of trials share a few
+// dozen summaries, so each summary is kept once, as a class: the new codes go into a class
+// once for all its trials, and a reply visits the rest of its candidates only to read their
+// grades.
 #pragma once
 
 #include <array>
@@ -17,7 +20,9 @@
 #include <vector>
 
 #include "board/cell.h"
+#include "engine/candidates.h"
 #include "engine/fast/line_reach.h"
+#include "engine/fast/square_set.h"
 #include "engine/fast/table_grading.h"
 
 namespace novra {
@@ -26,34 +31,82 @@ namespace novra {
 // trial_opp.
 // A trial changes at most the four entries of its own square and those of the few squares it
 // sees on each of its four lines, so every change fits a byte.
-// Only the round is set when a trial is made: the rest is written whole before it is read.
-// The constructor is an empty one, not `= default`, so that growing the vector of trials does
-// not clear them first.
+// Everything is written whole before it is read. The constructor is an empty one, not
+// `= default`, so that growing the vector of trials does not clear them first.
 struct kept_trial {
     std::array<std::int8_t, 32> own_change;
     std::array<std::int8_t, 32> opp_change;
     // The counts a change may be written for; every other one is zero.
     entry_mask own_touched;
     entry_mask opp_touched;
-    trial_summaries summaries;  // its lists before their folds, in the grading of `round`
-    threat_grades grades;       // what they fold to
-    std::uint32_t round = 0;    // the grading this trial belongs to
-    std::uint32_t lined = 0;    // the grading in which a new stone stands on one of its lines
+    // Its lists before their folds and what they fold to, as the trial was last graded; a trial
+    // whose class took new codes since stands at its class's (the summary of its kept_square).
+    trial_summaries summaries;
+    threat_grades grades;
     kept_trial() {}
 };
+
+// The summaries the kept trials stand at, each once, with the grades they fold to and the
+// squares that stand at each, so that the best squares are found from the classes alone.
+struct summary_classes {
+    std::vector<trial_summaries> summaries;
+    std::vector<threat_grades> grades;
+    std::vector<square_set> members;  // of the symbol board's points
+    std::vector<int> sizes;
+    std::vector<std::uint32_t> slots;  // open addressing by the summaries: a class + 1, 0 free
+    std::size_t points = 0;            // of the symbol board the member sets are for
+    int latest = -1;                   // the class found or added last
+
+    void clear(std::size_t board_points);
+    std::size_t size() const { return summaries.size(); }
+    // The class of `s`, added with its grades `g` if it is new.
+    int class_of(const trial_summaries& s, const threat_grades& g);
+};
+
+// What a reply reads of a kept candidate without its trial: the counts the trial changes on
+// either trial board, as the kept grades are checked against them, its class, or to_remake,
+// and the grading that graded it last.
+struct kept_square {
+    entry_mask reads;
+    std::int32_t summary;
+    std::uint32_t graded;
+};
+// The class of a kept square whose trial is to be made afresh in the grading under way: a new
+// candidate, or one within reach of a new stone.
+constexpr std::int32_t to_remake = -1;
+
+// A grading past this many classes keeps nothing for the next: the next starts afresh.
+constexpr std::size_t most_kept_classes = 1024;
 
 // The most a trial changes one count: the four entries of its own square go, and each of the
 // at most four squares it sees on each line (two each way) gains or loses one entry there.
 constexpr int largest_trial_change = Tarvane::axis_count + Tarvane::axis_count * 4;
 
 struct grade_cache {
-    std::vector<kept_trial> trials;  // by square of the symbol board
+    std::vector<kept_trial> trials;    // by square of the symbol board
+    std::vector<kept_square> squares;  // the same
+    // The candidates of the latest grading, or of the one under way, whose trials are kept;
+    // when a grading starts from the previous one, the new candidates are in it already.
+    square_set kept;
+    // In a grading that starts from the previous one, every kept square is a point from
+    // `first_point` up to `end_point` (not included): the box near the stones.
+    int first_point = 0;
+    int end_point = 0;
+    summary_classes classes;
+    // The kept squares by the counts their trials change (bit i of entry_mask: reading[i]).
+    std::array<square_set, 32> reading;
+    // In a grading that starts from the previous one, the squares to grade: the kept squares to
+    // make afresh (to_remake), then those of the classes the new stones moved that cannot
+    // take the new codes, then those whose trials change an unsettled count.
+    std::vector<int> to_grade;
+    std::vector<int> moving;  // scratch of the squares going over to another class
+    square_set selected;      // scratch of the squares of the classes the selection can keep
     const Tarvane::cell_grid* grid = nullptr;
     Tarvane::build_token build;
     std::uint64_t change_count = 0;  // the grid's changes when the latest trials were made
     int width = 0;
     int height = 0;
-    std::uint32_t round = 0;          // the grading under way, or the latest one
+    std::uint32_t round = 0;          // the grading under way, or the latest one; never 0
     std::uint32_t reused_round = 0;   // the grading whose trials may serve this one; 0: none
     bool kept_for_next = false;       // the latest trials may serve the next reply
     std::array<int, 2> new_stones{};  // the engine's stone and the opponent's, since then
@@ -72,28 +125,36 @@ struct grade_cache {
 // Starts a grading of the position the symbols hold, whose counts are `base`: the trials of
 // the previous grading stay usable only when exactly the engine's stone and then one stone of
 // the opponent were placed on the same board since, and the board carries no unscanned cells.
+// Then the new candidates join the kept squares, and those and the kept squares within reach
+// of a new stone are to be made afresh.
 void begin_grading(grade_cache& cache, const Tarvane::cell_grid& grid, const symbol_board& symbols,
                    char own, char opp, const entry_tally& base);
 
-// Whether a new stone lies within the reach of the trial of square `at`, on one of its lines.
-bool reaches_new_stones(const grade_cache& cache, const symbol_board& symbols, int at);
-
-// The kept trial of square `at` when neither new stone lies within its reach; null otherwise.
-inline kept_trial* reusable_trial(grade_cache& cache, const symbol_board& symbols, int at) {
-    if (cache.reused_round == 0) return nullptr;
-    kept_trial& trial = cache.trials[at];
-    if (trial.round != cache.reused_round) return nullptr;
-    if (trial.lined == cache.round && reaches_new_stones(cache, symbols, at)) return nullptr;
-    trial.round = cache.round;
-    return &trial;
+// The kept trial of square `at` when it is neither new nor within reach of a new stone; null
+// otherwise.
+inline kept_trial* reusable_trial(grade_cache& cache, const symbol_board&, int at) {
+    if (cache.reused_round == 0 || !cache.kept.contains(at) ||
+        cache.squares[at].summary == to_remake)
+        return nullptr;
+    return &cache.trials[at];
 }
 
 // The place to keep the trial of square `at`, made afresh in this grading.
-inline kept_trial& fresh_trial(grade_cache& cache, int at) {
-    kept_trial& trial = cache.trials[at];
-    trial.round = cache.round;
-    return trial;
-}
+inline kept_trial& fresh_trial(grade_cache& cache, int at) { return cache.trials[at]; }
+
+// Keeps the trial of square `at` just graded: its square joins the kept ones with its class.
+void keep_graded(grade_cache& cache, int at);
+
+// Completes to_grade for a grading that starts from the previous one. When a search moved, the
+// squares of each class that can take the new codes go over to the class they make, and the
+// others are to be graded, their trials given their class's summaries back so that the grader
+// reads them as they stand; then the squares whose trials change an unsettled count are to be
+// graded too.
+void gather_squares_to_grade(grade_cache& cache);
+
+// The grades the kept trials stand at after a grading, in scan order, as recorded by one.
+void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,
+                           candidate_grades& grades);
 
 // The counts of a kept trial, on counts that hold the position's.
 inline void apply_trial(const kept_trial& trial, entry_tally& on_own, entry_tally& on_opp) {

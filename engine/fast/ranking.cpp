@@ -1,5 +1,7 @@
 #include "engine/fast/ranking.h"
 
+#include <algorithm>
+
 #include "engine/tables.h"
 
 namespace novra {
@@ -27,7 +29,8 @@ square_list immediate_squares_on_cells(const cell_grid& board, const symbol_boar
     return found;
 }
 
-// Grades every candidate in scan order and hands each with its grades to `take`.
+// Grades every candidate in scan order and hands each, by its point, with its grades to
+// `take`; with a cache, keeps every trial.
 template <typename Take>
 void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_grader& grader,
                           grade_cache* cache, Take take) {
@@ -42,9 +45,96 @@ void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_gr
             const bool candidate = zero_runs ? is_candidate(board, x, y)
                                              : row[x].symbol == ' ' && row[x].within_two_steps;
             if (!candidate) continue;
-            take(square{x, y}, cache != nullptr ? grader.grade(x, y, *cache) : grader.grade(x, y));
+            const int at = symbols.index(x, y);
+            if (cache == nullptr) {
+                take(at, grader.grade(x, y));
+                continue;
+            }
+            const threat_grades grades = grader.grade(x, y, *cache);
+            keep_graded(*cache, at);
+            take(at, grades);
         }
     }
+}
+
+// Grades the kept squares that the new stones may change, and moves the classes they moved.
+void grade_kept_candidates(const symbol_board& symbols, fast_grader& grader, grade_cache& cache) {
+    gather_squares_to_grade(cache);
+    for (const int at : cache.to_grade) {
+        if (cache.squares[at].graded == cache.round) continue;  // listed twice
+        const square s = square_at(symbols, at);
+        grader.grade(s.x, s.y, cache);
+        keep_graded(cache, at);
+    }
+}
+
+// Every kept candidate in scan order, by its point, with its grades to `take`.
+template <typename Take>
+void take_kept_candidates(const grade_cache& cache, Take take) {
+    cache.kept.for_each_between(cache.first_point, cache.end_point, [&](int at) {
+        take(at, cache.classes.grades[cache.squares[at].summary]);
+    });
+}
+
+// The kept candidates that the selection can keep, in scan order, to `take`: those of the
+// classes whose attack code is the best of all (0 when none is higher), and those whose block
+// code beats it. The selection of these alone keeps what it keeps from every candidate.
+template <typename Take>
+void take_best_kept_candidates(grade_cache& cache, Take take) {
+    const summary_classes& classes = cache.classes;
+    const std::int32_t count = static_cast<std::int32_t>(classes.size());
+    int best_attack = 0;
+    for (std::int32_t c = 0; c < count; ++c)
+        if (classes.sizes[c] != 0)
+            best_attack = std::max(best_attack, classes.grades[c].attack_code);
+    const auto kept_by_selection = [&](std::int32_t c) {
+        return classes.sizes[c] != 0 && (classes.grades[c].attack_code == best_attack ||
+                                         classes.grades[c].block_code > best_attack);
+    };
+    int taken = 0;
+    std::int32_t only = 0;
+    for (std::int32_t c = 0; c < count; ++c)
+        if (kept_by_selection(c)) {
+            only = c;
+            ++taken;
+        }
+    if (taken == 0) return;
+    const square_set* squares = &classes.members[only];
+    if (taken > 1) {
+        cache.selected.clear_between(cache.first_point, cache.end_point);
+        for (std::int32_t c = 0; c < count; ++c)
+            if (kept_by_selection(c))
+                cache.selected.unite_between(classes.members[c], cache.first_point,
+                                             cache.end_point);
+        squares = &cache.selected;
+    }
+    squares->for_each_between(cache.first_point, cache.end_point,
+                              [&](int at) { take(at, classes.grades[cache.squares[at].summary]); });
+}
+
+// Grades the candidates, with a cache from the kept trials when it can, and hands them to
+// `take` in scan order, with a record to it too: every one when `every` or a record asks, else
+// those that the selection can keep.
+template <typename Take>
+void grade_candidates(const cell_grid& board, symbol_board& symbols,
+                      const position_entries& entries, char own, char opp, grade_cache* cache,
+                      ranking_record* record, bool every, Take take) {
+    fast_grader grader(symbols, own, opp, entries);
+    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp, entries.base);
+    const bool from_kept = cache != nullptr && cache->reused_round != 0;
+    if (from_kept) grade_kept_candidates(symbols, grader, *cache);
+    const auto each = [&](auto&& take_one) {
+        if (!from_kept) return grade_each_candidate(board, symbols, grader, cache, take_one);
+        if (every || record != nullptr) return take_kept_candidates(*cache, take_one);
+        take_best_kept_candidates(*cache, take_one);
+    };
+    // Two instances of one loop, so that a ranking nobody explains pays nothing for it.
+    if (record == nullptr) return each(take);
+    record->candidates.clear();
+    each([&take, record, &symbols](int at, const threat_grades& g) {
+        take(at, g);
+        record->candidates.push_back({square_at(symbols, at), g});
+    });
 }
 
 }  // namespace
@@ -58,17 +148,10 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            const position_entries& entries, char own, char opp,
                            candidate_grades& grades, grade_cache* cache, ranking_record* record) {
     grades.clear();
-    fast_grader grader(symbols, own, opp, entries);
-    if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp, entries.base);
-    // Two instances of one loop, so that a ranking nobody explains pays nothing for it.
-    const auto keep = [&grades](square s, const threat_grades& g) { grades.record(s, g); };
-    if (record == nullptr) return grade_each_candidate(board, symbols, grader, cache, keep);
-    record->candidates.clear();
-    grade_each_candidate(board, symbols, grader, cache,
-                         [&keep, record](square s, const threat_grades& g) {
-                             keep(s, g);
-                             record->candidates.push_back({s, g});
-                         });
+    grade_candidates(board, symbols, entries, own, opp, cache, record, true,
+                     [&grades, &symbols](int at, const threat_grades& g) {
+                         grades.record(square_at(symbols, at), g);
+                     });
 }
 
 void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,
@@ -82,17 +165,15 @@ void grade_candidates_fast(const cell_grid& board, int width, int height, char o
 
 square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
                                  const position_entries& entries, char own, char opp,
-                                 candidate_grades& grades, grade_cache* cache,
-                                 ranking_record* record) {
-    const std::size_t most = static_cast<std::size_t>(symbols.width) * symbols.height;
-    grades.attack_grades.reserve(most);
-    grades.attack_squares.reserve(most);
-    grades.block_grades.reserve(most);
-    grades.block_squares.reserve(most);
-    grades.residual_grades.reserve(most);
-    grade_candidates_fast(board, symbols, entries, own, opp, grades, cache, record);
+                                 grade_cache* cache, ranking_record* record) {
+    running_selection selection;
+    grade_candidates(board, symbols, entries, own, opp, cache, record, false,
+                     [&selection](int at, const threat_grades& g) { selection.take(at, g); });
+    std::vector<int> best_points;
+    selection.finish(best_points, record != nullptr ? &record->selection : nullptr);
     square_list best_squares;
-    select_best_squares(grades, best_squares, record != nullptr ? &record->selection : nullptr);
+    best_squares.reserve(best_points.size());
+    for (const int at : best_points) best_squares.push_back(square_at(symbols, at));
     return best_squares;
 }
 

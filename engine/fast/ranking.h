@@ -16,7 +16,8 @@ namespace novra {
 bool is_candidate_square(const symbol_board& symbols, int x, int y);
 
 // The grades the trial boards would give every candidate, in scan order; with a cache, the
-// trials of the previous grading that the new stones leave as they were are not made again.
+// trials of the previous grading that the new stones leave as they were are not made again,
+// and a candidate whose grades the new stones cannot change is not visited but to read them.
 // With a record, every candidate tried goes into it too.
 void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
                            const position_entries& entries, char own, char opp,
@@ -25,11 +26,11 @@ void grade_candidates_fast(const cell_grid& board, symbol_board& symbols,
 void grade_candidates_fast(const cell_grid& board, int width, int height, char own, char opp,
                            candidate_grades& grades);
 
-// With a record, also every candidate tried and what the selection decided by.
+// The best squares of the grades, selected as the candidates are graded, without a list of
+// them. With a record, also every candidate tried and what the selection decided by.
 square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
                                  const position_entries& entries, char own, char opp,
-                                 candidate_grades& grades, grade_cache* cache = nullptr,
-                                 ranking_record* record = nullptr);
+                                 grade_cache* cache = nullptr, ranking_record* record = nullptr);
 
 // The first immediate search that lists a square; same entries in the same order as the
 // reference's scan of the live board. With `search`, also that search's row, or -1 for none.

@@ -18,6 +18,18 @@ public:
     void insert(int at) { words_[word_of(at)] |= bit_of(at); }
     void erase(int at) { words_[word_of(at)] &= ~bit_of(at); }
     bool contains(int at) const { return (words_[word_of(at)] & bit_of(at)) != 0; }
+    // Every point of `other` from `from` up to `to` (not included) joins, and perhaps a few
+    // more of it next to them; `other` is a set for as many points.
+    void unite_between(const square_set& other, int from, int to) {
+        if (from >= to) return;
+        for (int w = word_of(from); w <= word_of(to - 1); ++w) words_[w] |= other.words_[w];
+    }
+    // Every point from `from` up to `to` (not included) leaves, and perhaps a few more next
+    // to them.
+    void clear_between(int from, int to) {
+        if (from >= to) return;
+        std::fill(words_.begin() + word_of(from), words_.begin() + word_of(to - 1) + 1, 0);
+    }
 
     // Each point of the set from `from` up to `to` (not included), in order.
     template <typename Visit>

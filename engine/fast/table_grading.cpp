@@ -248,10 +248,10 @@ bool search_settled(int one, int two, count_thresholds threshold, int change) {
 // One list of a trial: the searches in `changed` summed again from the position's counts
 // `one` and `two` with the trial's changes, every other one as it stands in `parts`.
 template <std::size_t N>
-fold_summary trial_part(const list_parts& parts, unsigned changed,
-                        const std::array<summary_row, N>& rows,
-                        const std::array<class_pairs_of_counts, N>& pairs, split_counts counts,
-                        const std::int8_t* one_change, const std::int8_t* two_change) {
+[[gnu::always_inline]] inline fold_summary trial_part(
+    const list_parts& parts, unsigned changed, const std::array<summary_row, N>& rows,
+    const std::array<class_pairs_of_counts, N>& pairs, split_counts counts,
+    const std::int8_t* one_change, const std::int8_t* two_change) {
     if (changed == 0) return parts.total;
     fold_summary s{-1, parts.total.kinds};
     for (unsigned m = changed; m != 0; m &= m - 1) {

@@ -221,14 +221,16 @@ list_parts parts_of(const std::array<summary_row, N>& rows,
     list_parts parts;
     parts.total = no_codes;
     for (std::size_t i = 0; i < N; ++i) {
-        parts.part[i] = rows[i][pairs[i].of(counts.one_sided[i], counts.two_sided[i])];
-        add_summary(parts.total, parts.part[i]);
-        if (parts.part[i].largest >= 0)
-            parts.by_largest[parts.coded++] = static_cast<std::uint8_t>(i);
+        const fold_summary& part = rows[i][pairs[i].of(counts.one_sided[i], counts.two_sided[i])];
+        parts.part[i] = part;
+        add_summary(parts.total, part);
+        if (part.largest < 0) continue;
+        // Into its place among the searches with a code, the largest code first.
+        int n = parts.coded++;
+        for (; n > 0 && parts.part[parts.by_largest[n - 1]].largest < part.largest; --n)
+            parts.by_largest[n] = parts.by_largest[n - 1];
+        parts.by_largest[n] = static_cast<std::uint8_t>(i);
     }
-    std::stable_sort(
-        parts.by_largest.begin(), parts.by_largest.begin() + parts.coded,
-        [&parts](int a, int b) { return parts.part[a].largest > parts.part[b].largest; });
     return parts;
 }
 

@@ -146,7 +146,29 @@ void BM_spread_next_turn(benchmark::State& state) {
     }
 }
 
+// The reply to the spread 100 x 100 board itself, from a fresh memory: every candidate's
+// trial made afresh.
+void BM_spread_fresh_reply(benchmark::State& state) {
+    std::ostream nowhere(nullptr);
+    novra::scoped_reply_stream quiet(nowhere);
+    static const bench_position spread = spread_100x100();
+    std::unique_ptr<owned_board> board;
+    std::unique_ptr<fast_memory> kept;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board = std::make_unique<owned_board>();
+        kept = std::make_unique<fast_memory>();
+        set_up(spread, *board);
+        board->grid.defer_runs = true;
+        novra::feedback_random random;
+        state.ResumeTiming();
+        choose_move_fast(board->grid, board->width, board->height, 'X', 'O', spread.last_x,
+                         spread.last_y, *kept, random);
+    }
+}
+
 BENCHMARK(BM_board_rebuilt)->DenseRange(0, 1);
+BENCHMARK(BM_spread_fresh_reply)->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_spread_next_turn)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_stone_placed_lines)->DenseRange(0, 2);
 BENCHMARK(BM_stone_placed_whole_board)->DenseRange(0, 2);

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/fast/kept_trials.h"
 #include "engine/fast/ranking.h"
+#include "engine/fast/table_grading.h"
 #include "engine/reference/immediate.h"
 #include "engine/reference/rank.h"
 #include "engine/reference/trial_boards.h"
@@ -136,6 +138,67 @@ TEST(FastPath, EntriesByTablesMatchTheSidesRead) {
                                 entries_of(a, b, own, opp).immediate)
                     << own << " '" << a.neighbour << "' " << a.run << " " << a.end << " / '"
                     << b.neighbour << "' " << b.run << " " << b.end;
+}
+
+// A trial sums again only the searches whose counts it changes, and none whose counts stand
+// too far from every threshold for its change to move a class: counts placed at each threshold,
+// twice it, and where a search settles, with trial changes up to the largest a trial makes,
+// summarised against the sum over every search of the changed counts.
+TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
+    std::mt19937 rng(1830);
+    constexpr int most = largest_trial_change;
+    const auto threshold_of = [](int bit) {
+        const int search = bit % two_sided_shift;
+        const count_thresholds t = search < attack_search_count
+                                       ? attack_rows[search].threshold
+                                       : opp_rows[search - attack_search_count].threshold;
+        return bit < two_sided_shift ? t.one_sided : t.two_sided;
+    };
+    const auto near = [&rng](int at) {
+        return std::max(0, at + std::uniform_int_distribution<int>(-2, 2)(rng));
+    };
+    for (int round = 0; round < 20000; ++round) {
+        entry_tally base;
+        for (int bit = 0; bit < 32; ++bit) {
+            if (bit % two_sided_shift >= graded_search_count) continue;
+            const int t = threshold_of(bit);
+            const int at[] = {0, 1, t, 2 * t, 2 * t + most, most, most + 1, 2 * t + 2 * most, 300};
+            base.count[bit] = near(at[std::uniform_int_distribution<int>(0, 8)(rng)]);
+        }
+        const position_summaries position = summarise_position(base, most);
+        std::array<std::int8_t, 32> own{}, opp{};
+        entry_mask own_touched = 0, opp_touched = 0;
+        const int changes = std::uniform_int_distribution<int>(0, 8)(rng);
+        for (int n = 0; n < changes; ++n) {
+            const int search = std::uniform_int_distribution<int>(0, graded_search_count - 1)(rng);
+            const int bit = search + (rng() % 2 == 0 ? 0 : two_sided_shift);
+            const bool on_own = rng() % 2 == 0;
+            std::int8_t& change = on_own ? own[bit] : opp[bit];
+            const int changed = change + std::uniform_int_distribution<int>(-most, most)(rng);
+            change = static_cast<std::int8_t>(
+                std::clamp(changed, std::max(-base.count[bit], -most), most));
+            (on_own ? own_touched : opp_touched) |= 1u << bit;
+        }
+        entry_tally on_own = base, on_opp = base;
+        for (int bit = 0; bit < 32; ++bit) {
+            on_own.count[bit] += own[bit];
+            on_opp.count[bit] += opp[bit];
+        }
+        const trial_summaries expected = summarise_tallies(on_own, on_opp, ~0u, ~0u);
+        const trial_summaries found =
+            summarise_trial(position, base, {own.data(), opp.data(), own_touched, opp_touched});
+        const auto same = [](const fold_summary& a, const fold_summary& b) {
+            return a.largest == b.largest && a.kinds == b.kinds;
+        };
+        ASSERT_TRUE(same(found.attack, expected.attack) && same(found.block, expected.block) &&
+                    found.residual_summarised == expected.residual_summarised &&
+                    (!expected.residual_summarised || same(found.residual, expected.residual)))
+            << "round " << round;
+        const threat_grades a = grades_of(found), b = grades_of(expected);
+        ASSERT_TRUE(a.attack_code == b.attack_code && a.block_code == b.block_code &&
+                    a.residual_code == b.residual_code)
+            << "round " << round;
+    }
 }
 
 }  // namespace

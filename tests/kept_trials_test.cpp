@@ -210,12 +210,12 @@ std::pair<int, int> served_and_candidates(const owned_board& live, const followe
 // A fixed game on 15 x 15, graded from a copy outside any engine. X on (3, 3) and O on
 // (11, 11): each stone has 16 candidates, one or two steps away on its eight lines. Then the
 // engine's X on (11, 3) and the opponent's O on (3, 11), six squares or more from every one
-// of those candidates along any line, and on an empty line a trial reads no more than five
-// squares (six through its own stone): every one of the 32 first candidates takes its kept
-// trial, and the 32 new ones around the new stones are made afresh. Stones that come the
-// other way round, O on (7, 13) and then X on (7, 1), are not a reply and its answer: none of
-// the 82 candidates is served (each new stone brings its 8 neighbours and one square two steps
-// up or down, the others two steps away being candidates already or off the board).
+// of those candidates along any line, and a trial reads no more than two squares along an
+// empty line and four along a line with one stone: every one of the 32 first candidates takes its
+// kept trial, and the 32 new ones around the new stones are made afresh. Stones that come the other
+// way round, O on (7, 13) and then X on (7, 1), are not a reply and its answer: none of the 82
+// candidates is served (each new stone brings its 8 neighbours and one square two steps up or down,
+// the others two steps away being candidates already or off the board).
 TEST(FastPath, KeptTrialsServeEveryCandidateTheNewStonesDoNotReach) {
     owned_board live;
     live.width = live.height = 15;
@@ -262,6 +262,68 @@ TEST(FastPath, ReachBeforeNewStonesMatchesTheReachWalkedBeforeThem) {
                     << p.description << " square " << empty_squares[i] << " direction " << d
                     << " new stones " << placed[0] << ", " << placed[1];
     }
+}
+
+// Every candidate's trial made afresh on `symbols`, by square; a square that is no candidate
+// keeps round 0.
+std::vector<kept_trial> fresh_trials(const cell_grid& grid, symbol_board& symbols) {
+    position_entries entries;
+    find_entries(symbols, 'X', 'O', entries);
+    fast_grader grader(symbols, 'X', 'O', entries);
+    grade_cache cache;
+    begin_grading(cache, grid, symbols, 'X', 'O', entries.base);
+    for (int y = 0; y < symbols.height; ++y)
+        for (int x = 0; x < symbols.width; ++x)
+            if (is_candidate_square(symbols, x, y)) grader.grade(x, y, cache);
+    for (kept_trial& trial : cache.trials)
+        if (trial.round != cache.round) trial.round = 0;
+    return cache.trials;
+}
+
+bool same_changes(const kept_trial& a, const kept_trial& b) {
+    return a.own_change == b.own_change && a.opp_change == b.opp_change &&
+           a.own_touched == b.own_touched && a.opp_touched == b.opp_touched;
+}
+
+// A trial reads nothing farther along its lines than its reach: a stone of any symbol on an
+// empty square beyond it, on any of the trial's four lines, leaves what the trial changes as it
+// was. Dense boards with '#' stones and long runs, every empty square in turn taking a stone.
+TEST(FastPath, AStoneBeyondTheReachLeavesTheTrialAsItWas) {
+    std::mt19937 rng(1707);
+    const char symbols[] = {'X', 'O', '#'};
+    int compared = 0;
+    for (int round = 0; round < 30; ++round) {
+        const int width = 5 + static_cast<int>(rng() % 10),
+                  height = 5 + static_cast<int>(rng() % 10);
+        position p(width, height);
+        fill_randomly(p, rng, static_cast<int>(rng() % (width * height * 2 / 3)));
+        symbol_board before;
+        load_symbols(p.board.grid, width, height, before);
+        const std::vector<kept_trial> trials = fresh_trials(p.board.grid, before);
+        for (int at = 0; at < static_cast<int>(before.points.size()); ++at) {
+            if (before[at] != ' ') continue;
+            symbol_board after = before;
+            put_stone(after, at, symbols[rng() % 3]);
+            const std::vector<kept_trial> now = fresh_trials(p.board.grid, after);
+            for (int trial = 0; trial < static_cast<int>(before.points.size()); ++trial) {
+                if (trial == at || trials[trial].round == 0 || now[trial].round == 0) continue;
+                for (int d = 0; d < direction_count; ++d) {
+                    const int reach = trial_reach(before, trial, d);
+                    int distance = 0;  // of the new stone along d, 0 off the line
+                    for (int q = trial + before.step[d], n = 1; before[q] != '!' && distance == 0;
+                         q += before.step[d], ++n)
+                        if (q == at) distance = n;
+                    if (distance == 0) continue;
+                    if (distance <= reach) continue;
+                    ++compared;
+                    ASSERT_TRUE(same_changes(trials[trial], now[trial]))
+                        << p.description << " trial " << trial << " direction " << d << " reach "
+                        << reach << ", a stone " << distance << " steps away";
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 // The same games with and without the kept trials, from the same start of the generator:

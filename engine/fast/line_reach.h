@@ -14,10 +14,11 @@ namespace novra {
 // beyond it. Returns how many were written.
 int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen);
 
-// How many steps along direction d a trial on the empty square `at` reads, at most: the
-// trial's own entries and those of the squares it sees read an empty square, a run of one
-// symbol, an empty square, a run, and what follows it. A change farther away, or off the
-// square's four lines, leaves the trial as it was.
+// How many steps along direction d a trial on the empty square `at` reads, at most: its
+// neighbour; past an empty neighbour the square after it, and a run of stones there; past a
+// stone neighbour its run; the end of such a run; and where that end is an empty square, which
+// sees the trial stone, that square's own side: its neighbour, and a run of stones there with
+// its end. A change farther away, or off the square's four lines, leaves the trial as it was.
 int trial_reach(const symbol_board& board, int at, int d);
 // The same on the board as it stood before the stones on the squares `placed` were put there.
 int trial_reach_before(const symbol_board& board, int at, int d, const std::array<int, 2>& placed);

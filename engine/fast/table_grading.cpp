@@ -190,14 +190,6 @@ trial_summaries summarise_searches(const entry_tally& counts, unsigned searches)
     return s;
 }
 
-threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp) {
-    const int* own = on_own.count.data();
-    const int* opp = on_opp.count.data();
-    constexpr int o = attack_search_count;
-    constexpr int two = two_sided_shift;
-    return grade_split_counts({own, own + two}, {own + o, own + two + o}, {opp + o, opp + two + o});
-}
-
 namespace {
 
 searches_present searches_of(entry_mask own_present, entry_mask opp_present) {
@@ -221,16 +213,109 @@ trial_summaries summarise_tallies(const entry_tally& on_own, const entry_tally& 
                                   {opp + o, opp + two + o}, searches_of(own_present, opp_present));
 }
 
-threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
-                            entry_mask own_present, entry_mask opp_present) {
-    return grades_of(summarise_tallies(on_own, on_opp, own_present, opp_present));
+namespace {
+
+template <std::size_t N>
+list_parts parts_of(const std::array<summary_row, N>& rows,
+                    const std::array<class_pairs_of_counts, N>& pairs, split_counts counts) {
+    list_parts parts;
+    parts.total = no_codes;
+    for (std::size_t i = 0; i < N; ++i) {
+        const fold_summary& part = rows[i][pairs[i].of(counts.one_sided[i], counts.two_sided[i])];
+        parts.part[i] = part;
+        add_summary(parts.total, part);
+        if (part.largest < 0) continue;
+        // Into its place among the searches with a code, the largest code first.
+        int n = parts.coded++;
+        for (; n > 0 && parts.part[parts.by_largest[n - 1]].largest < part.largest; --n)
+            parts.by_largest[n] = parts.by_largest[n - 1];
+        parts.by_largest[n] = static_cast<std::uint8_t>(i);
+    }
+    return parts;
 }
 
-entry_mask counts_present(const entry_tally& tally) {
-    entry_mask present = 0;
-    for (int i = 0; i < 32; ++i)
-        if (tally.count[i] != 0) present |= 1u << i;
-    return present;
+// Whether every count from `count - change` to `count + change` (none below zero) is in the
+// class of `count`; classes rise with the count.
+bool class_fixed(int count, int threshold, int change) {
+    return count_class(std::max(count - change, 0), threshold, true) ==
+           count_class(count + change, threshold, true);
+}
+
+// A search whose counts a trial cannot take to zero together, nor across a threshold.
+bool search_settled(int one, int two, count_thresholds threshold, int change) {
+    return (one > change || two > change) && class_fixed(one, threshold.one_sided, change) &&
+           class_fixed(two, threshold.two_sided, change);
+}
+
+// One list of a trial: the searches in `changed` summed again from the position's counts
+// `one` and `two` with the trial's changes, every other one as it stands in `parts`.
+template <std::size_t N>
+[[gnu::always_inline]] inline fold_summary trial_part(
+    const list_parts& parts, unsigned changed, const std::array<summary_row, N>& rows,
+    const std::array<class_pairs_of_counts, N>& pairs, split_counts counts,
+    const std::int8_t* one_change, const std::int8_t* two_change) {
+    if (changed == 0) return parts.total;
+    fold_summary s{-1, parts.total.kinds};
+    for (unsigned m = changed; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        const fold_summary& now = rows[i][pairs[i].of(counts.one_sided[i] + one_change[i],
+                                                      counts.two_sided[i] + two_change[i])];
+        s.kinds += now.kinds - parts.part[i].kinds;  // the part taken out is in the total
+        s.largest = std::max(s.largest, now.largest);
+    }
+    for (int n = 0; n < parts.coded; ++n) {
+        const int i = parts.by_largest[n];
+        if ((changed >> i & 1) == 0) {
+            s.largest = std::max(s.largest, parts.part[i].largest);
+            break;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+position_summaries summarise_position(const entry_tally& base, int largest_change) {
+    const summary_tables& t = summaries;
+    const int* c = base.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    position_summaries p;
+    p.attack = parts_of(t.attack, t.attack_pairs, {c, c + two});
+    p.block = parts_of(t.block, t.opp_pairs, {c + o, c + two + o});
+    p.residual = parts_of(t.residual, t.opp_pairs, {c + o, c + two + o});
+    for (int i = 0; i < graded_search_count; ++i) {
+        const count_thresholds threshold =
+            i < o ? attack_rows[i].threshold : opp_rows[i - o].threshold;
+        if (search_settled(c[i], c[two + i], threshold, largest_change)) p.settled |= 1u << i;
+    }
+    return p;
+}
+
+trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
+                                const trial_change& change) {
+    const summary_tables& t = summaries;
+    const int* c = base.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    constexpr unsigned search_bits = (1u << two) - 1;
+    // A search is changed when either of its counts is; a settled one keeps its codes.
+    const unsigned own_searches =
+        (change.own_touched | change.own_touched >> two) & search_bits & ~position.settled;
+    const unsigned opp_searches =
+        (change.opp_touched | change.opp_touched >> two) & search_bits & ~position.settled;
+    const split_counts own_counts{c, c + two};
+    const split_counts opp_counts{c + o, c + two + o};
+    trial_summaries s{no_codes, no_codes, no_codes, false};
+    s.attack = trial_part(position.attack, own_searches & ((1u << o) - 1), t.attack, t.attack_pairs,
+                          own_counts, change.own, change.own + two);
+    s.block = trial_part(position.block, opp_searches >> o, t.block, t.opp_pairs, opp_counts,
+                         change.opp + o, change.opp + two + o);
+    if (s.block.largest < 0) return s;  // nothing to block: no residual asked
+    s.residual = trial_part(position.residual, own_searches >> o, t.residual, t.opp_pairs,
+                            opp_counts, change.own + o, change.own + two + o);
+    s.residual_summarised = true;
+    return s;
 }
 
 }  // namespace novra

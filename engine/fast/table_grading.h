@@ -89,6 +89,46 @@ inline bool replace_part(fold_summary& total, const fold_summary& was, const fol
     return true;
 }
 
+// What the searches of one position add to the three lists of a trial that leaves their
+// counts alone, so that a trial sums again only the searches whose counts it changes.
+// Each list keeps its total, what each search adds, and its searches with a code, the largest
+// code first: the largest code of the searches a trial leaves alone is the first of them it
+// leaves alone.
+struct list_parts {
+    fold_summary total;
+    std::array<fold_summary, attack_search_count> part;  // by search of the list
+    std::array<std::uint8_t, attack_search_count> by_largest;
+    int coded = 0;
+};
+
+struct position_summaries {
+    list_parts attack;
+    list_parts block;  // on trial_opp, as the residual list on trial_own
+    list_parts residual;
+    // Bit i: search i (the engine's first), whose counts stand so far from every threshold
+    // that no trial changing a count by at most the bound given can change its classes.
+    unsigned settled = 0;
+};
+
+// The parts of the position whose counts are `base`, for trials that change a count by at
+// most `largest_change`.
+position_summaries summarise_position(const entry_tally& base, int largest_change);
+
+// What a trial changes in the counts of one position, on trial_own and on trial_opp: every
+// count of the bits `own_touched` and `opp_touched` may have changed, every other is zero.
+struct trial_change {
+    const std::int8_t* own;
+    const std::int8_t* opp;
+    entry_mask own_touched;
+    entry_mask opp_touched;
+};
+
+// The summaries of a trial, as summarise_tallies gives them for the position's counts with
+// the trial's changes: the searches the trial changes are summed again, the others added as
+// they stand in `position`.
+trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
+                                const trial_change& change);
+
 // The grades that the summaries fold to; the residual summary is read only when the block
 // code is not -1.
 threat_grades grades_of(const trial_summaries& summaries);
@@ -96,14 +136,5 @@ threat_grades grades_of(const trial_summaries& summaries);
 int attack_code_of(const fold_summary& attack);
 int block_code_of(const fold_summary& block);
 int residual_code_of(const fold_summary& residual);
-
-// The three grades of a trial from the counts on trial_own and on trial_opp.
-threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp);
-// The same, where only the counts of the bits in `own_present` and `opp_present` may be
-// other than zero.
-threat_grades grade_tallies(const entry_tally& on_own, const entry_tally& on_opp,
-                            entry_mask own_present, entry_mask opp_present);
-// The bits of the counts of `tally` other than zero.
-entry_mask counts_present(const entry_tally& tally);
 
 }  // namespace novra

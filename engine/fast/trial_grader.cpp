@@ -7,12 +7,12 @@ using namespace Tarvane;
 fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
     : symbols_(symbols), own_(own), opp_(opp), entries_(found_) {
     find_entries(symbols_, own_, opp_, found_);
-    base_present_ = counts_present(found_.base);
+    summaries_ = summarise_position(found_.base, largest_trial_change);
 }
 
 fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries)
     : symbols_(symbols), own_(own), opp_(opp), entries_(entries),
-      base_present_(counts_present(entries.base)) {}
+      summaries_(summarise_position(entries.base, largest_trial_change)) {}
 
 namespace {
 
@@ -105,15 +105,16 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
                       near_with(opp, false)});
 }
 
+trial_change change_of(const kept_trial& trial) {
+    return {trial.own_change.data(), trial.opp_change.data(), trial.own_touched, trial.opp_touched};
+}
+
 }  // namespace
 
 threat_grades fast_grader::grade(int x, int y) {
     kept_trial trial;
     count_trial(symbols_.index(x, y), trial);
-    entry_tally on_own = entries_.base;
-    entry_tally on_opp = entries_.base;
-    apply_trial(trial, on_own, on_opp);
-    return grade_tallies(on_own, on_opp);
+    return grades_of(summarise_trial(summaries_, entries_.base, change_of(trial)));
 }
 
 threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
@@ -125,11 +126,7 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
         kept = &fresh_trial(cache, at);
         count_trial(at, *kept);
     }
-    entry_tally on_own = entries_.base;
-    entry_tally on_opp = entries_.base;
-    apply_trial(*kept, on_own, on_opp);
-    kept->summaries = summarise_tallies(on_own, on_opp, base_present_ | kept->own_touched,
-                                        base_present_ | kept->opp_touched);
+    kept->summaries = summarise_trial(summaries_, entries_.base, change_of(*kept));
     kept->grades = grades_of(kept->summaries);
     return kept->grades;
 }
@@ -146,6 +143,40 @@ void remove_entries(entry_changes& changes, entry_mask mask) {
     for (; mask != 0; mask &= mask - 1) --changes[__builtin_ctz(mask)];
 }
 
+// What one trial stone changes, as it is counted.
+struct trial_count {
+    entry_changes on_own{};
+    entry_changes on_opp{};
+    entry_mask own_touched = 0;
+    entry_mask opp_touched = 0;
+};
+
+// A square seen on axis k keeps its far side and sees the trial stone on the near one; only
+// the entries that differ are counted again. The opponent's trial board is graded by the
+// opponent's searches alone. entries_of reads its sides in axis order, so the far side comes
+// first on the side of direction k (`far_first`).
+template <bool far_first>
+inline void count_seen(trial_count& count, const entry_mask* masks, int k, const seen_square& q) {
+    const entry_mask before = masks[axis_count * q.at + k];
+    const entry_mask own_after =
+        far_first ? graded_by_sides[q.far][q.near_own] : graded_by_sides[q.near_own][q.far];
+    const entry_mask opp_after =
+        (far_first ? graded_by_sides[q.far][q.near_opp] : graded_by_sides[q.near_opp][q.far]) &
+        opp_entry_bits;
+    const entry_mask own_differ = own_after ^ before;
+    if (own_differ != 0) {
+        remove_entries(count.on_own, before & own_differ);
+        add_entries(count.on_own, own_after & own_differ);
+        count.own_touched |= own_differ;
+    }
+    const entry_mask opp_differ = opp_after ^ (before & opp_entry_bits);
+    if (opp_differ != 0) {
+        remove_entries(count.on_opp, before & opp_differ);
+        add_entries(count.on_opp, opp_after & opp_differ);
+        count.opp_touched |= opp_differ;
+    }
+}
+
 }  // namespace
 
 void fast_grader::count_trial(int at, kept_trial& trial) {
@@ -158,49 +189,26 @@ void fast_grader::count_trial(int at, kept_trial& trial) {
             open_sides[d].shape = side_of(symbols_, entries_, at, d);
         sides = open_sides.data();
     }
-    entry_changes on_own{};
+    trial_count count;
     const entry_mask* masks = entries_.masks.data();
     // The trial square itself holds a stone now and has no entries.
-    entry_mask own_touched = 0;
     for (int k = 0; k < axis_count; ++k) {
-        remove_entries(on_own, masks[axis_count * at + k]);
-        own_touched |= masks[axis_count * at + k];
+        remove_entries(count.on_own, masks[axis_count * at + k]);
+        count.own_touched |= masks[axis_count * at + k];
     }
-    entry_changes on_opp = on_own;
-    entry_mask opp_touched = own_touched;
-    // The squares it sees keep their far side and see the trial stone on the near one; only
-    // the entries that change are counted again. The opponent's trial board is graded by the
-    // opponent's searches alone.
-    for (int k = 0; k < axis_count; ++k)
-        for (int side = 0; side < 2; ++side) {
-            const int d = side == 0 ? k : opposite(k);
-            const auto visit = [&](const seen_square& q) {
-                const entry_mask before = masks[axis_count * q.at + k];
-                // entries_of reads its sides in axis order: direction k first.
-                const entry_mask own_after = side == 0 ? graded_by_sides[q.far][q.near_own]
-                                                       : graded_by_sides[q.near_own][q.far];
-                const entry_mask opp_after = (side == 0 ? graded_by_sides[q.far][q.near_opp]
-                                                        : graded_by_sides[q.near_opp][q.far]) &
-                                             opp_entry_bits;
-                if (own_after != before) {
-                    remove_entries(on_own, before);
-                    add_entries(on_own, own_after);
-                    own_touched |= before | own_after;
-                }
-                const entry_mask opp_before = before & opp_entry_bits;
-                if (opp_after != opp_before) {
-                    remove_entries(on_opp, opp_before);
-                    add_entries(on_opp, opp_after);
-                    opp_touched |= opp_before | opp_after;
-                }
-            };
-            see_on_side(symbols_, entries_, at, d, sides[d].shape, sides[opposite(d)].shape, own_,
-                        opp_, visit);
-        }
-    trial.own_change = on_own;
-    trial.opp_change = on_opp;
-    trial.own_touched = own_touched;
-    trial.opp_touched = opp_touched;
+    count.on_opp = count.on_own;
+    count.opp_touched = count.own_touched;
+    for (int k = 0; k < axis_count; ++k) {
+        const int back = opposite(k);
+        see_on_side(symbols_, entries_, at, k, sides[k].shape, sides[back].shape, own_, opp_,
+                    [&](const seen_square& q) { count_seen<true>(count, masks, k, q); });
+        see_on_side(symbols_, entries_, at, back, sides[back].shape, sides[k].shape, own_, opp_,
+                    [&](const seen_square& q) { count_seen<false>(count, masks, k, q); });
+    }
+    trial.own_change = count.on_own;
+    trial.opp_change = count.on_opp;
+    trial.own_touched = count.own_touched;
+    trial.opp_touched = count.opp_touched;
 }
 
 }  // namespace novra

@@ -33,7 +33,7 @@ private:
     char opp_;
     position_entries found_;
     const position_entries& entries_;
-    entry_mask base_present_ = 0;  // the counts of the position other than zero
+    position_summaries summaries_;  // what each search adds to a trial that leaves it alone
 };
 
 }  // namespace novra

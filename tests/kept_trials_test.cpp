@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -265,19 +266,22 @@ TEST(FastPath, ReachBeforeNewStonesMatchesTheReachWalkedBeforeThem) {
 }
 
 // Every candidate's trial made afresh on `symbols`, by square; a square that is no candidate
-// keeps round 0.
-std::vector<kept_trial> fresh_trials(const cell_grid& grid, symbol_board& symbols) {
+// has none.
+std::vector<std::optional<kept_trial>> fresh_trials(const cell_grid& grid, symbol_board& symbols) {
     position_entries entries;
     find_entries(symbols, 'X', 'O', entries);
     fast_grader grader(symbols, 'X', 'O', entries);
     grade_cache cache;
     begin_grading(cache, grid, symbols, 'X', 'O', entries.base);
+    std::vector<std::optional<kept_trial>> made(symbols.points.size());
     for (int y = 0; y < symbols.height; ++y)
-        for (int x = 0; x < symbols.width; ++x)
-            if (is_candidate_square(symbols, x, y)) grader.grade(x, y, cache);
-    for (kept_trial& trial : cache.trials)
-        if (trial.round != cache.round) trial.round = 0;
-    return cache.trials;
+        for (int x = 0; x < symbols.width; ++x) {
+            if (!is_candidate_square(symbols, x, y)) continue;
+            grader.grade(x, y, cache);
+            const int at = symbols.index(x, y);
+            made[at] = cache.trials[at];
+        }
+    return made;
 }
 
 bool same_changes(const kept_trial& a, const kept_trial& b) {
@@ -299,14 +303,14 @@ TEST(FastPath, AStoneBeyondTheReachLeavesTheTrialAsItWas) {
         fill_randomly(p, rng, static_cast<int>(rng() % (width * height * 2 / 3)));
         symbol_board before;
         load_symbols(p.board.grid, width, height, before);
-        const std::vector<kept_trial> trials = fresh_trials(p.board.grid, before);
+        const std::vector<std::optional<kept_trial>> trials = fresh_trials(p.board.grid, before);
         for (int at = 0; at < static_cast<int>(before.points.size()); ++at) {
             if (before[at] != ' ') continue;
             symbol_board after = before;
             put_stone(after, at, symbols[rng() % 3]);
-            const std::vector<kept_trial> now = fresh_trials(p.board.grid, after);
+            const std::vector<std::optional<kept_trial>> now = fresh_trials(p.board.grid, after);
             for (int trial = 0; trial < static_cast<int>(before.points.size()); ++trial) {
-                if (trial == at || trials[trial].round == 0 || now[trial].round == 0) continue;
+                if (trial == at || !trials[trial] || !now[trial]) continue;
                 for (int d = 0; d < direction_count; ++d) {
                     const int reach = trial_reach(before, trial, d);
                     int distance = 0;  // of the new stone along d, 0 off the line
@@ -316,7 +320,7 @@ TEST(FastPath, AStoneBeyondTheReachLeavesTheTrialAsItWas) {
                     if (distance == 0) continue;
                     if (distance <= reach) continue;
                     ++compared;
-                    ASSERT_TRUE(same_changes(trials[trial], now[trial]))
+                    ASSERT_TRUE(same_changes(*trials[trial], *now[trial]))
                         << p.description << " trial " << trial << " direction " << d << " reach "
                         << reach << ", a stone " << distance << " steps away";
                 }

@@ -15,15 +15,23 @@ int square_of_slot(const symbol_board& symbols, int slot) {
     return symbols.index(slot / grid_side, slot % grid_side);
 }
 
-// The last two changes of the grid, when they are the engine's stone and then the opponent's.
-bool engine_then_opponent(const grade_cache& cache, const cell_grid& grid,
-                          const symbol_board& symbols, char own, char opp,
-                          std::array<int, 2>& stones) {
-    if (grid.change_count != cache.change_count + 2) return false;
-    for (int i = 0; i < 2; ++i)
-        stones[i] = square_of_slot(
-            symbols, grid.recent_changes[(cache.change_count + i) % remembered_changes]);
-    return stones[0] != stones[1] && symbols[stones[0]] == own && symbols[stones[1]] == opp;
+// The squares of the grid's changes since the latest trials were made, when they are the
+// engine's stone and then the opponent's, once or a few times over (replies given without
+// grading the candidates come between), each on a square of its own, and the grid still
+// remembers them all.
+bool replies_and_answers(const grade_cache& cache, const cell_grid& grid,
+                         const symbol_board& symbols, char own, char opp, placed_squares& stones) {
+    const std::uint64_t changes = grid.change_count - cache.change_count;
+    if (grid.change_count <= cache.change_count || changes % 2 != 0 || changes > remembered_changes)
+        return false;
+    stones.count = 0;
+    for (std::uint64_t n = 0; n < changes; ++n) {
+        const int at = square_of_slot(
+            symbols, grid.recent_changes[(cache.change_count + n) % remembered_changes]);
+        if (symbols[at] != (n % 2 == 0 ? own : opp) || stones.contains(at)) return false;
+        stones.add(at);
+    }
+    return true;
 }
 
 bool same_board(const grade_cache& cache, const cell_grid& grid, const symbol_board& symbols) {
@@ -98,7 +106,7 @@ void remake_within_reach(grade_cache& cache, const symbol_board& symbols, int st
     const square_box box = near_stones_box(symbols);
     const square s = square_at(symbols, stone);
     const auto empty_before = [&](int p) {
-        return symbols[p] == ' ' || p == cache.new_stones[0] || p == cache.new_stones[1];
+        return symbols[p] == ' ' || (symbols[p] != '!' && cache.new_stones.contains(p));
     };
     for (int d = 0; d < direction_count; ++d) {
         const int steps = std::min(steps_within(s.x, step_x(0, d), box.low_x, box.high_x),
@@ -197,7 +205,8 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
                    char opp, const entry_tally& base) {
     bool reuse = cache.kept_for_next && !grid.has_unscanned &&
                  cache.classes.size() <= most_kept_classes && same_board(cache, grid, symbols) &&
-                 engine_then_opponent(cache, grid, symbols, own, opp, cache.new_stones);
+                 cache.own == own && cache.opp == opp &&
+                 replies_and_answers(cache, grid, symbols, own, opp, cache.new_stones);
     if (cache.trials.size() != symbols.points.size()) {
         cache.trials.clear();
         cache.trials.resize(symbols.points.size());
@@ -216,6 +225,8 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     cache.grid = &grid;
     cache.build = build_of(grid);
     cache.change_count = grid.change_count;
+    cache.own = own;
+    cache.opp = opp;
     cache.width = symbols.width;
     cache.height = symbols.height;
     // Cells never scanned change which squares are candidates once they are.

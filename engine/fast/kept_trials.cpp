@@ -1,7 +1,6 @@
 #include "engine/fast/kept_trials.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/tables.h"
 
@@ -37,21 +36,6 @@ bool replies_and_answers(const grade_cache& cache, const cell_grid& grid,
 bool same_board(const grade_cache& cache, const cell_grid& grid, const symbol_board& symbols) {
     return cache.grid == &grid && cache.build == build_of(grid) && cache.width == symbols.width &&
            cache.height == symbols.height && cache.trials.size() == symbols.points.size();
-}
-
-// Whether `stone` lies on a line through `at` no farther than the trial reads that way on the
-// board before the new stones.
-bool within_reach(const grade_cache& cache, const symbol_board& symbols, int at, int stone) {
-    const int dx = stone % symbols.stride - at % symbols.stride;
-    const int dy = stone / symbols.stride - at / symbols.stride;
-    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return false;
-    const int distance = std::max(std::abs(dx), std::abs(dy));
-    if (distance == 0) return true;
-    const int step = (dy / distance) * symbols.stride + dx / distance;
-    for (int d = 0; d < direction_count; ++d)
-        if (symbols.step[d] == step)
-            return distance <= trial_reach_before(symbols, at, d, cache.new_stones);
-    return true;
 }
 
 // How many steps from `from` along `step` (-1, 0 or 1) stay within low..high.
@@ -115,8 +99,10 @@ void remake_within_reach(grade_cache& cache, const symbol_board& symbols, int st
         int empties = 0;  // past the two squares next to the stone
         for (int n = 1; n <= steps; ++n) {
             at += symbols.step[d];
+            // The stone lies n steps from `at` the other way, on the board before the new
+            // stones.
             if (cache.kept.contains(at) && cache.squares[at].summary != to_remake &&
-                within_reach(cache, symbols, at, stone))
+                n <= trial_reach_before(symbols, at, opposite(d), cache.new_stones))
                 remake(cache, at);
             if (n >= 3 && empty_before(at) && ++empties > empty_squares_read) break;
         }

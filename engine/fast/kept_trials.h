@@ -101,6 +101,9 @@ struct grade_cache {
     std::vector<int> to_grade;
     std::vector<int> moving;  // scratch of the squares going over to another class
     square_set selected;      // scratch of the squares of the classes the selection can keep
+    // Scratch of the selection of the best squares, kept so that a reply allocates nothing.
+    running_selection selection;
+    std::vector<int> best_points;
     const Tarvane::cell_grid* grid = nullptr;
     Tarvane::build_token build;
     std::uint64_t change_count = 0;  // the grid's changes when the latest trials were made

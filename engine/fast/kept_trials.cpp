@@ -159,6 +159,10 @@ bool same_codes(const trial_summaries& a, const trial_summaries& b) {
     return a.attack == b.attack && a.block == b.block && a.residual == b.residual;
 }
 
+bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
+    return same_codes(a, b) && a.residual_summarised == b.residual_summarised;
+}
+
 // Finds what the new stones changed for the reused trials, from the counts of the previous
 // grading and the position's now.
 void compare_counts(grade_cache& cache, const entry_tally& base) {
@@ -241,8 +245,13 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
 void keep_graded(grade_cache& cache, int at) {
     const kept_trial& trial = cache.trials[at];
     const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
-    const std::int32_t c = cache.classes.class_of(trial.summaries, trial.grades);
     kept_square& kept = cache.squares[at];
+    // A trial graded again mostly stands where it stood: its class is then found without a
+    // look-up.
+    const bool same_class = kept.summary >= 0 && cache.kept.contains(at) &&
+                            same_summaries(cache.classes.summaries[kept.summary], trial.summaries);
+    const std::int32_t c =
+        same_class ? kept.summary : cache.classes.class_of(trial.summaries, trial.grades);
     if (!cache.kept.contains(at)) {  // graded for the first time since the grading afresh
         cache.kept.insert(at);
         cache.classes.members[c].insert(at);
@@ -328,10 +337,6 @@ std::uint32_t hash_of(const trial_summaries& s) {
     h = (h * 0xc2b2ae35u) ^ static_cast<std::uint32_t>(s.residual.largest) ^
         (s.residual.kinds << 13) ^ (s.residual_summarised ? 1u << 31 : 0u);
     return h ^ (h >> 15);
-}
-
-bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
-    return same_codes(a, b) && a.residual_summarised == b.residual_summarised;
 }
 
 }  // namespace

@@ -67,8 +67,10 @@ void leave(grade_cache& cache, int at) {
     cache.squares[at].reads = 0;
 }
 
+// The square stays in the sets of the counts its trial changed: graded again within this
+// grading, it moves only from those its new trial no longer changes.
 void remake(grade_cache& cache, int at) {
-    leave(cache, at);
+    leave_class(cache, at);
     cache.squares[at].summary = to_remake;
     cache.to_grade.push_back(at);
 }

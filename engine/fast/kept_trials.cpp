@@ -206,6 +206,7 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
         cache.kept.reset(symbols.points.size());
         for (square_set& set : cache.reading) set.reset(symbols.points.size());
         cache.selected.reset(symbols.points.size());
+        cache.reading_unsettled.reset(symbols.points.size());
     }
     cache.to_grade.clear();
     if (++cache.round == 0) {  // the stamps wrapped: no square may pass for graded in this one
@@ -319,9 +320,14 @@ void move_classes(grade_cache& cache) {
 
 void gather_squares_to_grade(grade_cache& cache) {
     if (cache.moved != 0) move_classes(cache);
+    if (cache.unsettled == 0) return;
+    // A square whose trial changes several unsettled counts is listed once.
+    square_set& reading = cache.reading_unsettled;
+    reading.clear_between(cache.first_point, cache.end_point);
     for (entry_mask m = cache.unsettled; m != 0; m &= m - 1)
-        cache.reading[__builtin_ctz(m)].for_each_between(
-            cache.first_point, cache.end_point, [&cache](int at) { cache.to_grade.push_back(at); });
+        reading.unite_between(cache.reading[__builtin_ctz(m)], cache.first_point, cache.end_point);
+    reading.for_each_between(cache.first_point, cache.end_point,
+                             [&cache](int at) { cache.to_grade.push_back(at); });
 }
 
 void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,

@@ -99,8 +99,9 @@ struct grade_cache {
     // make afresh (to_remake), then those of the classes the new stones moved that cannot
     // take the new codes, then those whose trials change an unsettled count.
     std::vector<int> to_grade;
-    std::vector<int> moving;  // scratch of the squares going over to another class
-    square_set selected;      // scratch of the squares of the classes the selection can keep
+    std::vector<int> moving;       // scratch of the squares going over to another class
+    square_set selected;           // scratch of the squares of the classes the selection can keep
+    square_set reading_unsettled;  // scratch of the squares whose trials change an unsettled count
     // Scratch of the selection of the best squares, kept so that a reply allocates nothing.
     running_selection selection;
     std::vector<int> best_points;

@@ -89,7 +89,9 @@ private:
 };
 
 // How many of the latest changes a grid remembers by square (see cell_grid::recent_changes).
-constexpr int remembered_changes = 4;
+// Enough for the engine's copies to follow a few replies given without grading the candidates
+// (each reply and answer are two changes) and still keep what the last grading found.
+constexpr int remembered_changes = 8;
 
 // How set_symbol brings run data up to date. Both give the same run data; rescanning the whole
 // board is the reference the incremental form is checked against.

@@ -97,6 +97,14 @@ public:
     }
     // The points of the best squares, in scan order.
     void finish(std::vector<int>& best_points, selection_outcome* outcome = nullptr);
+    // Nothing taken yet; the storage stays for the next selection.
+    void restart() {
+        best_attack_ = 0;
+        best_points_.clear();
+        block_points_.clear();
+        block_grades_.clear();
+        residual_grades_.clear();
+    }
 
 private:
     int best_attack_ = 0;

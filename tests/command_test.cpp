@@ -378,6 +378,11 @@ TEST(ReplyWriters, OneFlushedLineEach) {
     const int extremes[] = {0, INT_MIN, INT_MAX};
     const int size[] = {4, 5};
     const int negative[] = {-1};
+    // Longer than the writer's buffer, so that it is written in parts.
+    const int many[] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, 0, 12};
+    std::string many_text;
+    for (int i = 0; i < 6; ++i) many_text += "-2147483648,";
+    many_text += "0,12\n";
 
     struct write_case {
         std::function<void()> write;
@@ -393,6 +398,7 @@ TEST(ReplyWriters, OneFlushedLineEach) {
         {[&] { novra::write_message_numbers("ERROR bad size of the board", size, 2); },
          "ERROR bad size of the board 4,5\n"},
         {[&] { novra::write_message_numbers("X", negative, 1); }, "X -1\n"},
+        {[&] { novra::write_numbers(many, 8); }, many_text.c_str()},
     };
     std::string all;
     for (const write_case& c : cases) {

@@ -35,7 +35,7 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     scoped_reply_stream quiet(sink);
     engine player;  // plays the three games, its generator running on from one to the next
     const fast_memory& kept = player.kept;
-    int compared = 0, reused = 0, fallbacks = 0;
+    int compared = 0, reused = 0, reused_past_immediate = 0, fallbacks = 0;
     for (const int side : {15, 20, 40}) {
         turn_game game(side, 7u + side);
         for (int move = 0; move < 1500; ++move) {
@@ -50,6 +50,8 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
             ASSERT_EQ(kept_grades_of(kept), fresh) << side << " move " << move;
             ++compared;
             if (kept.cache.reused_round != 0) ++reused;
+            if (kept.cache.reused_round != 0 && kept.cache.new_stones.count > 2)
+                ++reused_past_immediate;
             square_list best;
             select_best_squares(fresh, best);
             if (best.empty()) ++fallbacks;
@@ -58,6 +60,7 @@ TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     EXPECT_GT(compared, 1500);
     EXPECT_GT(reused, 0);  // rankings follow the previous one by two stones; how many trials
                            // that serves is counted on a fixed game below
+    EXPECT_GT(reused_past_immediate, 5);  // and by four or more, past immediate replies
     EXPECT_GT(fallbacks, 10);
 }
 
@@ -234,7 +237,61 @@ TEST(FastPath, KeptTrialsServeEveryCandidateTheNewStonesDoNotReach) {
     place_and_follow(live, {{7, 13, 'O'}, {7, 1, 'X'}}, copy, entries);
     EXPECT_EQ(served_and_candidates(live, copy, entries, cache), (std::pair{0, 82}));
 }
-// The reach of a kept trial read through two newer stones, as if their squares were empty,
+// Replies found by the immediate searches grade nothing, so the next grading follows the last
+// one by two stones for each of them too. On 30 x 30, X on (3, 3) and O on (26, 26) are graded
+// (16 candidates each). Then two replies and their answers, every stone at least ten squares
+// along any line from the first candidates: X (26, 3), O (3, 26), X (15, 15), O (15, 3). All
+// 32 kept trials serve, and the 64 candidates around the new stones are made afresh. What is
+// not replies and answers serves nothing: two answers in a row, or more stones than the grid
+// remembers.
+TEST(FastPath, KeptTrialsServeAcrossRepliesThatGradedNothing) {
+    const auto graded_game = [](owned_board& live, followed_board& copy, position_entries& entries,
+                                grade_cache& cache) {
+        live.width = live.height = 30;
+        build_board(live.grid, 30, 30);
+        rescan_board(live.grid, 30, 30);
+        candidate_grades grades;
+        place_and_follow(live, {{3, 3, 'X'}, {26, 26, 'O'}}, copy, entries);
+        grade_candidates_fast(live.grid, copy.symbols, entries, 'X', 'O', grades, &cache);
+    };
+    {
+        owned_board live;
+        followed_board copy;
+        position_entries entries;
+        grade_cache cache;
+        graded_game(live, copy, entries, cache);
+        place_and_follow(live, {{26, 3, 'X'}, {3, 26, 'O'}, {15, 15, 'X'}, {15, 3, 'O'}}, copy,
+                         entries);
+        EXPECT_EQ(served_and_candidates(live, copy, entries, cache), (std::pair{32, 96}));
+        EXPECT_EQ(cache.new_stones.count, 4);
+    }
+    {
+        owned_board live;
+        followed_board copy;
+        position_entries entries;
+        grade_cache cache;
+        graded_game(live, copy, entries, cache);
+        place_and_follow(live, {{26, 3, 'X'}, {3, 26, 'O'}, {15, 15, 'O'}, {15, 3, 'X'}}, copy,
+                         entries);
+        EXPECT_EQ(served_and_candidates(live, copy, entries, cache).first, 0);
+    }
+    {
+        owned_board live;
+        followed_board copy;
+        position_entries entries;
+        grade_cache cache;
+        graded_game(live, copy, entries, cache);
+        std::vector<placed> pairs;
+        for (int n = 0; n <= remembered_changes / 2; ++n) {
+            pairs.push_back({14 + n, 14, 'X'});
+            pairs.push_back({14 + n, 16, 'O'});
+        }
+        for (const placed& stone : pairs) place_and_follow(live, {stone}, copy, entries);
+        EXPECT_EQ(served_and_candidates(live, copy, entries, cache).first, 0);
+    }
+}
+
+// The reach of a kept trial read through up to four newer stones, as if their squares were empty,
 // against the reach walked on the board before them: every empty square and direction, on
 // dense boards with '#' stones and long runs, the new stones anywhere and of either symbol.
 TEST(FastPath, ReachBeforeNewStonesMatchesTheReachWalkedBeforeThem) {
@@ -250,18 +307,23 @@ TEST(FastPath, ReachBeforeNewStonesMatchesTheReachWalkedBeforeThem) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (before[before.index(x, y)] == ' ') empty_squares.push_back(before.index(x, y));
-        if (empty_squares.size() < 3) continue;
+        // From one new stone to as many as the grid remembers (two replies and two answers).
+        const std::size_t new_count = 1 + rng() % remembered_changes;
+        if (empty_squares.size() < new_count + 1) continue;
         std::shuffle(empty_squares.begin(), empty_squares.end(), rng);
-        const std::array<int, 2> placed = {empty_squares[0], empty_squares[1]};
+        placed_squares placed;
         symbol_board after = before;
-        put_stone(after, placed[0], rng() % 2 == 0 ? 'X' : 'O');
-        put_stone(after, placed[1], rng() % 2 == 0 ? 'X' : 'O');
-        for (std::size_t i = 2; i < empty_squares.size(); ++i)
+        for (std::size_t n = 0; n < new_count; ++n) {
+            placed.add(empty_squares[n]);
+            put_stone(after, empty_squares[n], rng() % 2 == 0 ? 'X' : 'O');
+        }
+        for (std::size_t i = new_count; i < empty_squares.size(); ++i)
             for (int d = 0; d < direction_count; ++d)
                 ASSERT_EQ(trial_reach_before(after, empty_squares[i], d, placed),
                           trial_reach(before, empty_squares[i], d))
                     << p.description << " square " << empty_squares[i] << " direction " << d
-                    << " new stones " << placed[0] << ", " << placed[1];
+                    << " new stones " << ::testing::PrintToString(placed.at) << " of "
+                    << placed.count;
     }
 }
 
@@ -442,7 +504,8 @@ TEST(FastPath, KeptClassesFollowGamesThroughEveryRebuildOfTheBoard) {
         });
     };
     list_of_stones(1000, 1);
-    int compared = 0, reused = 0, moved = 0, fallbacks = 0, last_x = 0, last_y = 0;
+    int compared = 0, reused = 0, moved = 0, reused_past_immediate = 0, fallbacks = 0, last_x = 0,
+        last_y = 0;
     for (int step = 0; step < 1500; ++step) {
         const int what = pick(0, 99);
         if (what < 2) {  // RESTART
@@ -519,6 +582,8 @@ TEST(FastPath, KeptClassesFollowGamesThroughEveryRebuildOfTheBoard) {
         ++compared;
         if (kept.cache.reused_round != 0) ++reused;
         if (kept.cache.reused_round != 0 && kept.cache.moved != 0) ++moved;
+        if (kept.cache.reused_round != 0 && kept.cache.new_stones.count > 2)
+            ++reused_past_immediate;
         square_list best;
         select_best_squares(fresh, best);
         if (best.empty()) ++fallbacks;
@@ -526,6 +591,7 @@ TEST(FastPath, KeptClassesFollowGamesThroughEveryRebuildOfTheBoard) {
     EXPECT_GT(compared, 500);
     EXPECT_GT(reused, 200);
     EXPECT_GT(moved, 100);  // a search moved for every trial: classes moved or graded again
+    EXPECT_GT(reused_past_immediate, 20);  // by four stones or more, past immediate replies
     EXPECT_GT(fallbacks, 0);
 }
 

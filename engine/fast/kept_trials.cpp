@@ -1,7 +1,6 @@
 #include "engine/fast/kept_trials.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/tables.h"
 
@@ -15,35 +14,28 @@ int square_of_slot(const symbol_board& symbols, int slot) {
     return symbols.index(slot / grid_side, slot % grid_side);
 }
 
-// The last two changes of the grid, when they are the engine's stone and then the opponent's.
-bool engine_then_opponent(const grade_cache& cache, const cell_grid& grid,
-                          const symbol_board& symbols, char own, char opp,
-                          std::array<int, 2>& stones) {
-    if (grid.change_count != cache.change_count + 2) return false;
-    for (int i = 0; i < 2; ++i)
-        stones[i] = square_of_slot(
-            symbols, grid.recent_changes[(cache.change_count + i) % remembered_changes]);
-    return stones[0] != stones[1] && symbols[stones[0]] == own && symbols[stones[1]] == opp;
+// The squares of the grid's changes since the latest trials were made, when they are the
+// engine's stone and then the opponent's, once or a few times over (replies given without
+// grading the candidates come between), each on a square of its own, and the grid still
+// remembers them all.
+bool replies_and_answers(const grade_cache& cache, const cell_grid& grid,
+                         const symbol_board& symbols, char own, char opp, placed_squares& stones) {
+    const std::uint64_t changes = grid.change_count - cache.change_count;
+    if (grid.change_count <= cache.change_count || changes % 2 != 0 || changes > remembered_changes)
+        return false;
+    stones.count = 0;
+    for (std::uint64_t n = 0; n < changes; ++n) {
+        const int at = square_of_slot(
+            symbols, grid.recent_changes[(cache.change_count + n) % remembered_changes]);
+        if (symbols[at] != (n % 2 == 0 ? own : opp) || stones.contains(at)) return false;
+        stones.add(at);
+    }
+    return true;
 }
 
 bool same_board(const grade_cache& cache, const cell_grid& grid, const symbol_board& symbols) {
     return cache.grid == &grid && cache.build == build_of(grid) && cache.width == symbols.width &&
            cache.height == symbols.height && cache.trials.size() == symbols.points.size();
-}
-
-// Whether `stone` lies on a line through `at` no farther than the trial reads that way on the
-// board before the new stones.
-bool within_reach(const grade_cache& cache, const symbol_board& symbols, int at, int stone) {
-    const int dx = stone % symbols.stride - at % symbols.stride;
-    const int dy = stone / symbols.stride - at / symbols.stride;
-    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return false;
-    const int distance = std::max(std::abs(dx), std::abs(dy));
-    if (distance == 0) return true;
-    const int step = (dy / distance) * symbols.stride + dx / distance;
-    for (int d = 0; d < direction_count; ++d)
-        if (symbols.step[d] == step)
-            return distance <= trial_reach_before(symbols, at, d, cache.new_stones);
-    return true;
 }
 
 // How many steps from `from` along `step` (-1, 0 or 1) stay within low..high.
@@ -75,8 +67,10 @@ void leave(grade_cache& cache, int at) {
     cache.squares[at].reads = 0;
 }
 
+// The square stays in the sets of the counts its trial changed: graded again within this
+// grading, it moves only from those its new trial no longer changes.
 void remake(grade_cache& cache, int at) {
-    leave(cache, at);
+    leave_class(cache, at);
     cache.squares[at].summary = to_remake;
     cache.to_grade.push_back(at);
 }
@@ -98,7 +92,7 @@ void remake_within_reach(grade_cache& cache, const symbol_board& symbols, int st
     const square_box box = near_stones_box(symbols);
     const square s = square_at(symbols, stone);
     const auto empty_before = [&](int p) {
-        return symbols[p] == ' ' || p == cache.new_stones[0] || p == cache.new_stones[1];
+        return symbols[p] == ' ' || (symbols[p] != '!' && cache.new_stones.contains(p));
     };
     for (int d = 0; d < direction_count; ++d) {
         const int steps = std::min(steps_within(s.x, step_x(0, d), box.low_x, box.high_x),
@@ -107,8 +101,10 @@ void remake_within_reach(grade_cache& cache, const symbol_board& symbols, int st
         int empties = 0;  // past the two squares next to the stone
         for (int n = 1; n <= steps; ++n) {
             at += symbols.step[d];
+            // The stone lies n steps from `at` the other way, on the board before the new
+            // stones.
             if (cache.kept.contains(at) && cache.squares[at].summary != to_remake &&
-                within_reach(cache, symbols, at, stone))
+                n <= trial_reach_before(symbols, at, opposite(d), cache.new_stones))
                 remake(cache, at);
             if (n >= 3 && empty_before(at) && ++empties > empty_squares_read) break;
         }
@@ -165,6 +161,10 @@ bool same_codes(const trial_summaries& a, const trial_summaries& b) {
     return a.attack == b.attack && a.block == b.block && a.residual == b.residual;
 }
 
+bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
+    return same_codes(a, b) && a.residual_summarised == b.residual_summarised;
+}
+
 // Finds what the new stones changed for the reused trials, from the counts of the previous
 // grading and the position's now.
 void compare_counts(grade_cache& cache, const entry_tally& base) {
@@ -197,7 +197,8 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
                    char opp, const entry_tally& base) {
     bool reuse = cache.kept_for_next && !grid.has_unscanned &&
                  cache.classes.size() <= most_kept_classes && same_board(cache, grid, symbols) &&
-                 engine_then_opponent(cache, grid, symbols, own, opp, cache.new_stones);
+                 cache.own == own && cache.opp == opp &&
+                 replies_and_answers(cache, grid, symbols, own, opp, cache.new_stones);
     if (cache.trials.size() != symbols.points.size()) {
         cache.trials.clear();
         cache.trials.resize(symbols.points.size());
@@ -205,6 +206,7 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
         cache.kept.reset(symbols.points.size());
         for (square_set& set : cache.reading) set.reset(symbols.points.size());
         cache.selected.reset(symbols.points.size());
+        cache.reading_unsettled.reset(symbols.points.size());
     }
     cache.to_grade.clear();
     if (++cache.round == 0) {  // the stamps wrapped: no square may pass for graded in this one
@@ -216,6 +218,8 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     cache.grid = &grid;
     cache.build = build_of(grid);
     cache.change_count = grid.change_count;
+    cache.own = own;
+    cache.opp = opp;
     cache.width = symbols.width;
     cache.height = symbols.height;
     // Cells never scanned change which squares are candidates once they are.
@@ -244,8 +248,13 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
 void keep_graded(grade_cache& cache, int at) {
     const kept_trial& trial = cache.trials[at];
     const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
-    const std::int32_t c = cache.classes.class_of(trial.summaries, trial.grades);
     kept_square& kept = cache.squares[at];
+    // A trial graded again mostly stands where it stood: its class is then found without a
+    // look-up.
+    const bool same_class = kept.summary >= 0 && cache.kept.contains(at) &&
+                            same_summaries(cache.classes.summaries[kept.summary], trial.summaries);
+    const std::int32_t c =
+        same_class ? kept.summary : cache.classes.class_of(trial.summaries, trial.grades);
     if (!cache.kept.contains(at)) {  // graded for the first time since the grading afresh
         cache.kept.insert(at);
         cache.classes.members[c].insert(at);
@@ -311,9 +320,14 @@ void move_classes(grade_cache& cache) {
 
 void gather_squares_to_grade(grade_cache& cache) {
     if (cache.moved != 0) move_classes(cache);
+    if (cache.unsettled == 0) return;
+    // A square whose trial changes several unsettled counts is listed once.
+    square_set& reading = cache.reading_unsettled;
+    reading.clear_between(cache.first_point, cache.end_point);
     for (entry_mask m = cache.unsettled; m != 0; m &= m - 1)
-        cache.reading[__builtin_ctz(m)].for_each_between(
-            cache.first_point, cache.end_point, [&cache](int at) { cache.to_grade.push_back(at); });
+        reading.unite_between(cache.reading[__builtin_ctz(m)], cache.first_point, cache.end_point);
+    reading.for_each_between(cache.first_point, cache.end_point,
+                             [&cache](int at) { cache.to_grade.push_back(at); });
 }
 
 void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,
@@ -331,10 +345,6 @@ std::uint32_t hash_of(const trial_summaries& s) {
     h = (h * 0xc2b2ae35u) ^ static_cast<std::uint32_t>(s.residual.largest) ^
         (s.residual.kinds << 13) ^ (s.residual_summarised ? 1u << 31 : 0u);
     return h ^ (h >> 15);
-}
-
-bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
-    return same_codes(a, b) && a.residual_summarised == b.residual_summarised;
 }
 
 }  // namespace

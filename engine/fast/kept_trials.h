@@ -99,18 +99,24 @@ struct grade_cache {
     // make afresh (to_remake), then those of the classes the new stones moved that cannot
     // take the new codes, then those whose trials change an unsettled count.
     std::vector<int> to_grade;
-    std::vector<int> moving;  // scratch of the squares going over to another class
-    square_set selected;      // scratch of the squares of the classes the selection can keep
+    std::vector<int> moving;       // scratch of the squares going over to another class
+    square_set selected;           // scratch of the squares of the classes the selection can keep
+    square_set reading_unsettled;  // scratch of the squares whose trials change an unsettled count
+    // Scratch of the selection of the best squares, kept so that a reply allocates nothing.
+    running_selection selection;
+    std::vector<int> best_points;
     const Tarvane::cell_grid* grid = nullptr;
     Tarvane::build_token build;
     std::uint64_t change_count = 0;  // the grid's changes when the latest trials were made
     int width = 0;
     int height = 0;
-    std::uint32_t round = 0;          // the grading under way, or the latest one; never 0
-    std::uint32_t reused_round = 0;   // the grading whose trials may serve this one; 0: none
-    bool kept_for_next = false;       // the latest trials may serve the next reply
-    std::array<int, 2> new_stones{};  // the engine's stone and the opponent's, since then
-    entry_tally graded_base;          // the position's counts at the latest grading
+    std::uint32_t round = 0;         // the grading under way, or the latest one; never 0
+    std::uint32_t reused_round = 0;  // the grading whose trials may serve this one; 0: none
+    bool kept_for_next = false;      // the latest trials may serve the next reply
+    placed_squares new_stones{};     // the stones placed since then, in the order they came
+    char own = 0;                    // the engine's symbol at the latest grading
+    char opp = 0;
+    entry_tally graded_base;  // the position's counts at the latest grading
     // Both counts of every search with a count that the new stones changed where a trial could
     // still change its class: a reused trial that changes one of them is graded again.
     entry_mask unsettled = 0;
@@ -124,7 +130,9 @@ struct grade_cache {
 
 // Starts a grading of the position the symbols hold, whose counts are `base`: the trials of
 // the previous grading stay usable only when exactly the engine's stone and then one stone of
-// the opponent were placed on the same board since, and the board carries no unscanned cells.
+// the opponent were placed on the same board since, or a few such pairs when replies found by
+// the immediate searches came between, as many as the grid remembers, each on a square of its
+// own, and the board carries no unscanned cells.
 // Then the new candidates join the kept squares, and those and the kept squares within reach
 // of a new stone are to be made afresh.
 void begin_grading(grade_cache& cache, const Tarvane::cell_grid& grid, const symbol_board& symbols,

@@ -71,11 +71,11 @@ int trial_reach(const symbol_board& board, int at, int d) {
     return reach_along([&board, at, step](int n) { return board[at + n * step]; });
 }
 
-int trial_reach_before(const symbol_board& board, int at, int d, const std::array<int, 2>& placed) {
+int trial_reach_before(const symbol_board& board, int at, int d, const placed_squares& placed) {
     const int step = board.step[d];
     return reach_along([&board, &placed, at, step](int n) {
         const int p = at + n * step;
-        return p == placed[0] || p == placed[1] ? empty : board[p];
+        return board[p] != empty && placed.contains(p) ? empty : board[p];
     });
 }
 

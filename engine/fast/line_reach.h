@@ -21,5 +21,5 @@ int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 
 // its end. A change farther away, or off the square's four lines, leaves the trial as it was.
 int trial_reach(const symbol_board& board, int at, int d);
 // The same on the board as it stood before the stones on the squares `placed` were put there.
-int trial_reach_before(const symbol_board& board, int at, int d, const std::array<int, 2>& placed);
+int trial_reach_before(const symbol_board& board, int at, int d, const placed_squares& placed);
 }  // namespace novra

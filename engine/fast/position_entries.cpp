@@ -151,7 +151,7 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
     }
 }
 
-void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& stones,
+void add_stones_to_entries(const symbol_board& symbols, const placed_squares& stones,
                            position_entries& entries) {
     // An entry reads only its square's two sides along one line, so a stone changes only the
     // entries of the squares it is seen from, and those are the squares it sees: the next
@@ -161,7 +161,7 @@ void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& 
         clear_square(symbols, stone, entries);
         entries.near.erase(stone);
     }
-    for (const int stone : stones)
+    for (const int stone : stones) {
         for (int k = 0; k < axis_count; ++k) {
             std::array<int, 5> seen;
             const int count = squares_seen_from(symbols, stone, k, seen);
@@ -171,6 +171,7 @@ void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& 
                 find_square(symbols, at, at / symbols.stride, entries);
             }
         }
+    }
 }
 
 bool follow_position(const cell_grid& board, int width, int height, char own, char opp,
@@ -183,10 +184,10 @@ bool follow_position(const cell_grid& board, int width, int height, char own, ch
     const bool by_stones = found_here && followed && !board.has_unscanned &&
                            board.change_count - since <= remembered_changes;
     if (by_stones) {
-        std::vector<int> stones;
+        placed_squares stones;
         for (std::uint64_t n = since; n < board.change_count; ++n) {
             const int slot = board.recent_changes[n % remembered_changes];
-            stones.push_back(live.symbols.index(slot / grid_side, slot % grid_side));
+            stones.add(live.symbols.index(slot / grid_side, slot % grid_side));
         }
         add_stones_to_entries(live.symbols, stones, entries);
     } else {

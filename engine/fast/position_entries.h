@@ -44,7 +44,7 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
 
 // The entries after new stones on empty squares of the position they were found on: only the
 // squares that a new stone can be seen from along its four lines are looked at again.
-void add_stones_to_entries(const symbol_board& symbols, const std::vector<int>& stones,
+void add_stones_to_entries(const symbol_board& symbols, const placed_squares& stones,
                            position_entries& entries);
 
 // Brings the copy of the live board and its entries up to date. When the copy follows the

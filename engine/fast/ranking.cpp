@@ -166,10 +166,13 @@ void grade_candidates_fast(const cell_grid& board, int width, int height, char o
 square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
                                  const position_entries& entries, char own, char opp,
                                  grade_cache* cache, ranking_record* record) {
-    running_selection selection;
+    running_selection own_selection;
+    std::vector<int> own_points;
+    running_selection& selection = cache != nullptr ? cache->selection : own_selection;
+    std::vector<int>& best_points = cache != nullptr ? cache->best_points : own_points;
+    selection.restart();
     grade_candidates(board, symbols, entries, own, opp, cache, record, false,
                      [&selection](int at, const threat_grades& g) { selection.take(at, g); });
-    std::vector<int> best_points;
     selection.finish(best_points, record != nullptr ? &record->selection : nullptr);
     square_list best_squares;
     best_squares.reserve(best_points.size());

@@ -19,6 +19,21 @@ struct board_point {
     bool within_two_steps;  // a stone one or two steps away on some line
 };
 
+// The squares of the stones placed since some earlier board, in the order they came.
+struct placed_squares {
+    std::array<int, Tarvane::remembered_changes> at{};
+    int count = 0;
+
+    void add(int square) { at[count++] = square; }
+    bool contains(int square) const {
+        for (int n = 0; n < count; ++n)
+            if (at[n] == square) return true;
+        return false;
+    }
+    const int* begin() const { return at.data(); }
+    const int* end() const { return at.data() + count; }
+};
+
 // A box of squares, bounds included; empty when low is above high.
 struct square_box {
     int low_x = 0;

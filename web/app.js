@@ -382,8 +382,9 @@ async function take_game(game, { trusted, notice = '' }) {
   page.review_at = null;
   show_why(null);
   page.list.all = false;
-  build(view, game.width, game.height);
+  // The sides are told first: the board fits the room left below that line.
   describe_sides();
+  build(view, game.width, game.height);
   draw_game();
   $('result').hidden = true;
   $('announce').textContent = '';

@@ -91,7 +91,11 @@ export function fit(view, force = false) {
   const label_room = 24;
   const room_x = Math.max(0, view.board_el.parentElement.clientWidth - label_room - 8);
   const top = view.board_el.getBoundingClientRect().top + window.scrollY;
-  const room_y = Math.max(0, window.innerHeight - Math.min(top, 160) - label_room - 12);
+  const above = Math.min(top, 160);
+  // A board taller than the window below the status line would be scrolled into view, status
+  // line and all, as soon as it takes the focus: it scrolls inside that room instead.
+  view.board_el.style.setProperty('--room-above', `${Math.round(above)}px`);
+  const room_y = Math.max(0, window.innerHeight - above - label_room - 12);
   const min = touch_screen() ? cell_limits.touch_min : cell_limits.mouse_min;
   const fitted = Math.min(cell_limits.fit_max, room_x / view.width, room_y / view.height);
   set_cell(view, Math.max(min, Math.floor(fitted)) * view.zoom);

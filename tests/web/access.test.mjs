@@ -250,6 +250,11 @@ test('NOVRA\'s move off screen on a big board is scrolled into view', async () =
         page_y: scrollY, status_top: document.querySelector('#status').getBoundingClientRect().top }));
       assert.equal(page_y, 0, 'the page scrolled along with the board');
       assert.ok(status_top >= 0, `the status line is above the window, at ${status_top}`);
+      // The board fits below the status line, so taking the focus by Tab moves nothing either.
+      for (let i = 0; i < 12 && await page.evaluate(() => document.activeElement?.id !== 'board'); ++i)
+        await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'board');
+      assert.equal(await page.evaluate(() => scrollY), 0, 'the board took the focus by scrolling the page');
     }
     await page.close();
   }

@@ -119,6 +119,15 @@ void BM_board_rebuilt(benchmark::State& state) {
     state.SetLabel(clearing ? "BOARD clearing" : "new_board, same size");
 }
 
+// A fresh spread 100 x 100 board and a fresh memory for the engine, in place of the old ones.
+void start_spread(const bench_position& spread, std::unique_ptr<owned_board>& board,
+                  std::unique_ptr<fast_memory>& kept) {
+    board = std::make_unique<owned_board>();
+    kept = std::make_unique<fast_memory>();
+    set_up(spread, *board);
+    board->grid.defer_runs = true;
+}
+
 // The reply to the opponent's next stone on the spread 100 x 100 board, after a reply to the
 // position itself: the stone is taken back and played again each time, with the memory the
 // first reply left.
@@ -131,10 +140,7 @@ void BM_spread_next_turn(benchmark::State& state) {
     std::unique_ptr<fast_memory> kept;
     for (auto _ : state) {
         state.PauseTiming();
-        board = std::make_unique<owned_board>();
-        kept = std::make_unique<fast_memory>();
-        set_up(spread, *board);
-        board->grid.defer_runs = true;
+        start_spread(spread, board, kept);
         novra::feedback_random random;
         choose_move_fast(board->grid, board->width, board->height, 'X', 'O', spread.last_x,
                          spread.last_y, *kept, random);
@@ -156,10 +162,7 @@ void BM_spread_fresh_reply(benchmark::State& state) {
     std::unique_ptr<fast_memory> kept;
     for (auto _ : state) {
         state.PauseTiming();
-        board = std::make_unique<owned_board>();
-        kept = std::make_unique<fast_memory>();
-        set_up(spread, *board);
-        board->grid.defer_runs = true;
+        start_spread(spread, board, kept);
         novra::feedback_random random;
         state.ResumeTiming();
         choose_move_fast(board->grid, board->width, board->height, 'X', 'O', spread.last_x,

@@ -12,11 +12,13 @@
 
 #include "protocol/command.h"
 #include "protocol/reply.h"
+#include "tests/support/chunked_input.h"
 #include "tests/support/printable.h"
 
 namespace {
 
 using novra::command_words;
+using novra_test::chunked_input;
 using novra_test::printable;
 
 struct split_case {
@@ -195,34 +197,6 @@ TEST(SplitCommand, AgreesWithTheCLibraryOnRandomLines) {
     }
     EXPECT_GT(compared, 15000);
 }
-
-// Input handed over a few characters at a time, as a pipe may; with no chunk size, a buffer
-// without a get area that gives one character a call.
-class chunked_input : public std::streambuf {
-public:
-    chunked_input(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
-
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        if (at_ == text_.size()) return traits_type::eof();
-        if (chunk_ == 0) return traits_type::to_int_type(text_[at_]);
-        const std::size_t n = std::min(chunk_, text_.size() - at_);
-        setg(&text_[at_], &text_[at_], &text_[at_] + n);
-        at_ += n;
-        return traits_type::to_int_type(*gptr());
-    }
-    int_type uflow() override {
-        if (chunk_ != 0) return std::streambuf::uflow();
-        if (at_ == text_.size()) return traits_type::eof();
-        return traits_type::to_int_type(text_[at_++]);
-    }
-
-private:
-    std::string text_;
-    std::size_t chunk_;
-    std::size_t at_ = 0;
-};
 
 std::vector<std::string> lines_from(std::istream& in) {
     std::vector<std::string> lines;

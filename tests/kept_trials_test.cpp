@@ -23,6 +23,13 @@ using namespace Tarvane;
 using namespace novra;
 using namespace novra_test;
 
+// A blank side x side board with its runs up to date, as START leaves it.
+void start_board(owned_board& live, int side) {
+    live.width = live.height = side;
+    build_board(live.grid, side, side);
+    rescan_board(live.grid, side, side);
+}
+
 // The grades the engine's latest ranking keeps, in scan order.
 candidate_grades kept_grades_of(const fast_memory& kept) {
     candidate_grades grades;
@@ -78,9 +85,7 @@ TEST(FastPath, KeptGradesOnCrowdedBoardsGradeLikeFreshOnes) {
             return std::uniform_int_distribution<int>(low, high)(rng);
         };
         owned_board live;
-        live.width = live.height = side;
-        build_board(live.grid, side, side);
-        rescan_board(live.grid, side, side);  // as START leaves it
+        start_board(live, side);
         live.grid.defer_runs = true;
         const char owners[] = {'X', 'O', '#'};
         // Scattered stones that leave the engine no immediate square, as bench's spread board.
@@ -137,9 +142,7 @@ TEST(FastPath, KeptGradesFollowEveryKindOfCountChange) {
             return std::uniform_int_distribution<int>(low, high)(rng);
         };
         owned_board live;
-        live.width = live.height = side;
-        build_board(live.grid, side, side);
-        rescan_board(live.grid, side, side);
+        start_board(live, side);
         live.grid.defer_runs = true;
         const char owners[] = {'X', 'O', '#'};
         for (int i = 0; i < stones; ++i)
@@ -222,9 +225,7 @@ std::pair<int, int> served_and_candidates(const owned_board& live, const followe
 // the others two steps away being candidates already or off the board).
 TEST(FastPath, KeptTrialsServeEveryCandidateTheNewStonesDoNotReach) {
     owned_board live;
-    live.width = live.height = 15;
-    build_board(live.grid, 15, 15);
-    rescan_board(live.grid, 15, 15);
+    start_board(live, 15);
     followed_board copy;
     position_entries entries;
     grade_cache cache;
@@ -247,9 +248,7 @@ TEST(FastPath, KeptTrialsServeEveryCandidateTheNewStonesDoNotReach) {
 TEST(FastPath, KeptTrialsServeAcrossRepliesThatGradedNothing) {
     const auto graded_game = [](owned_board& live, followed_board& copy, position_entries& entries,
                                 grade_cache& cache) {
-        live.width = live.height = 30;
-        build_board(live.grid, 30, 30);
-        rescan_board(live.grid, 30, 30);
+        start_board(live, 30);
         candidate_grades grades;
         place_and_follow(live, {{3, 3, 'X'}, {26, 26, 'O'}}, copy, entries);
         grade_candidates_fast(live.grid, copy.symbols, entries, 'X', 'O', grades, &cache);

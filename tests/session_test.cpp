@@ -15,12 +15,14 @@
 #include "protocol/commands.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
+#include "tests/support/chunked_input.h"
 #include "tests/support/engine_pipe.h"
 #include "tests/support/engine_under_test.h"
 #include "tests/support/session_replies.h"
 
 namespace {
 
+using novra_test::chunked_input;
 using novra_test::session_replies;
 
 // Lines cut by read_line, each taken by the session as it comes, replies gathered per line.
@@ -45,28 +47,6 @@ TEST(Session, LineByLineGivesTheRepliesOfTheWholeInput) {
     EXPECT_GT(files, 0);
 }
 
-// Hands its text over `chunk` characters a read, as a pipe may: lines then end, or begin, or
-// lie whole in a read, wherever the reads cut them.
-class chunked_text : public std::streambuf {
-public:
-    chunked_text(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
-
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        if (at_ == text_.size()) return traits_type::eof();
-        const std::size_t n = std::min(chunk_, text_.size() - at_);
-        setg(&text_[at_], &text_[at_], &text_[at_] + n);
-        at_ += n;
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::string text_;
-    std::size_t chunk_;
-    std::size_t at_ = 0;
-};
-
 // The command loop reads lines where the stream buffer holds them: however the reads cut the
 // input, the replies are those of the whole input read at once.
 TEST(Session, RepliesDoNotDependOnHowTheInputIsCutIntoReads) {
@@ -76,7 +56,7 @@ TEST(Session, RepliesDoNotDependOnHowTheInputIsCutIntoReads) {
         const std::string input((std::istreambuf_iterator<char>(file)), {});
         const std::string whole = session_replies(input);
         for (const std::size_t chunk : {1, 2, 5, 16, 149, 150, 4096}) {
-            chunked_text buffer(input, chunk);
+            chunked_input buffer(input, chunk);
             std::istream in(&buffer);
             std::ostringstream out;
             novra::run_session(in, out);

@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src"
 git archive "$commit" | tar -x -C "$work/src"
 cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/build" --target pbrain-novra -j8 >/dev/null
+cmake --build "$work/build" --target pbrain-novra -j"$(nproc)" >/dev/null
 base="$work/build/pbrain-novra"
 
 python3 bench/record_sessions.py "$engine" "$work"

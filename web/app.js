@@ -8,7 +8,7 @@ import { new_game, next_request, place, is_free, referee, game_upto, replay_scri
          max_side } from './game.js';
 import { game_of_moves, address_query, read_address, record_text, psq_text, read_record,
          record_error } from './record.js';
-import { make_view, build, fit, zoom, reveal, centre_on, set_cursor, cursor_xy, draw, draw_heat,
+import { make_view, build, fit, keep_room, zoom, reveal, centre_on, set_cursor, cursor_xy, draw, draw_heat,
          refuse, square_at } from './board_view.js';
 
 const $ = (id) => document.getElementById(id);
@@ -576,6 +576,10 @@ $('play-again').addEventListener('click', () => {
 $('show-numbers').addEventListener('change', (event) =>
   board_el.classList.toggle('numbers', event.target.checked));
 window.addEventListener('resize', () => fit(view));
+// Whatever comes or goes above the board moves it down or up: its room in the window follows.
+const above_board = new ResizeObserver(() => keep_room(view));
+above_board.observe(document.querySelector('header'));
+for (let el = board_el.previousElementSibling; el; el = el.previousElementSibling) above_board.observe(el);
 
 async function copy_text(text) {
   try {

@@ -90,15 +90,21 @@ export function fit(view, force = false) {
   view.fitted_ratio = ratio;
   const label_room = 24;
   const room_x = Math.max(0, view.board_el.parentElement.clientWidth - label_room - 8);
-  const top = view.board_el.getBoundingClientRect().top + window.scrollY;
-  const above = Math.min(top, 160);
-  // A board taller than the window below the status line would be scrolled into view, status
-  // line and all, as soon as it takes the focus: it scrolls inside that room instead.
-  view.board_el.style.setProperty('--room-above', `${Math.round(above)}px`);
+  const above = Math.min(keep_room(view), 160);
   const room_y = Math.max(0, window.innerHeight - above - label_room - 12);
   const min = touch_screen() ? cell_limits.touch_min : cell_limits.mouse_min;
   const fitted = Math.min(cell_limits.fit_max, room_x / view.width, room_y / view.height);
   set_cell(view, Math.max(min, Math.floor(fitted)) * view.zoom);
+}
+
+// A board taller than the window below the lines above it would be scrolled into view, those
+// lines and all, as soon as it takes the focus: it scrolls inside the room they leave instead.
+// Kept in step as they come and go (a notice, the result, the review bar). Returns the board's
+// top on the page.
+export function keep_room(view) {
+  const top = view.board_el.getBoundingClientRect().top + window.scrollY;
+  view.board_el.style.setProperty('--room-above', `${Math.round(top)}px`);
+  return top;
 }
 
 function set_cell(view, cell) {
@@ -144,6 +150,7 @@ function shift(start, end, low, high, centre) {
 // the board cannot show the square by scrolling (it lies off the window, or scrolled away).
 function show_square(view, square, centre) {
   if (!square) return;
+  keep_room(view);  // a bar may have come above the board in this task, before the observer saw it
   const seen = seen_part(view.board_el);
   const r = square.getBoundingClientRect();
   if (seen.right - seen.left >= r.width && seen.bottom - seen.top >= r.height) {

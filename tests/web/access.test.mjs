@@ -260,6 +260,38 @@ test('NOVRA\'s move off screen on a big board is scrolled into view', async () =
   }
 });
 
+// A bar that comes above a big board once it is fitted pushes it down: the room it scrolls in
+// follows, so that Tab still takes the board without scrolling the page. The review bar comes
+// with a step back; a notice comes after the moves of an address are found not to be NOVRA's.
+test('a bar shown above a big board leaves the board inside the window', async () => {
+  const tab_to_board = async (page) => {
+    for (let i = 0; i < 16 && await page.evaluate(() => document.activeElement?.id !== 'board'); ++i)
+      await page.keyboard.press('Tab');
+    return page.evaluate(() => ({ active: document.activeElement?.id, page_y: scrollY,
+                                  bottom: document.querySelector('#board').getBoundingClientRect().bottom }));
+  };
+  const viewport = { width: 1280, height: 800 };
+  const review = await open('width=100&height=100&first=engine', { viewport });
+  await wait_for_state(review, ['player-to-move']);
+  await review.click('#review-back');
+  await review.waitForFunction(() => !document.querySelector('#review-bar').hidden);
+  await review.focus('#review-end');
+  const reviewed = await tab_to_board(review);
+  assert.deepEqual([reviewed.active, reviewed.page_y], ['board', 0], JSON.stringify(reviewed));
+  assert.ok(reviewed.bottom <= 800, `the board ends at ${reviewed.bottom}`);
+  await review.close();
+  // Three stones NOVRA, first to move, would not have opened with.
+  const noticed = await open('width=100&height=100&first=engine&moves=0,0,99,99,0,99', { viewport });
+  await noticed.waitForFunction(() => /would not have made/.test(document.querySelector('#notice').textContent));
+  await wait_for_state(noticed, ['player-to-move']);
+  // NOVRA's stone is brought into view by the board alone, below the notice.
+  assert.equal(await noticed.evaluate(() => scrollY), 0, 'the page scrolled to show NOVRA\'s stone');
+  const after_notice = await tab_to_board(noticed);
+  assert.deepEqual([after_notice.active, after_notice.page_y], ['board', 0], JSON.stringify(after_notice));
+  assert.ok(after_notice.bottom <= 800, `the board ends at ${after_notice.bottom}`);
+  await noticed.close();
+});
+
 test('a phone-sized 100 x 100 board: finger-sized squares, and a tap plays the square tapped', async () => {
   const page = await open('width=100&height=100&first=player',
                           { viewport: { width: 375, height: 667 }, isMobile: true, hasTouch: true });

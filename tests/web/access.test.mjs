@@ -262,7 +262,8 @@ test('NOVRA\'s move off screen on a big board is scrolled into view', async () =
 
 // A bar that comes above a big board once it is fitted pushes it down: the room it scrolls in
 // follows, so that Tab still takes the board without scrolling the page. The review bar comes
-// with a step back; a notice comes after the moves of an address are found not to be NOVRA's.
+// with a step back; a notice comes after the moves of an address are found not to be NOVRA's;
+// the result comes with a game that is over.
 test('a bar shown above a big board leaves the board inside the window', async () => {
   const tab_to_board = async (page) => {
     for (let i = 0; i < 16 && await page.evaluate(() => document.activeElement?.id !== 'board'); ++i)
@@ -290,6 +291,15 @@ test('a bar shown above a big board leaves the board inside the window', async (
   assert.deepEqual([after_notice.active, after_notice.page_y], ['board', 0], JSON.stringify(after_notice));
   assert.ok(after_notice.bottom <= 800, `the board ends at ${after_notice.bottom}`);
   await noticed.close();
+  // A position with the player's five along the bottom edge: the result and a notice come.
+  const over = await open('width=100&height=100&first=player&moves=0,99,50,50,1,99,60,60,2,99,70,70,3,99,80,80,4,99',
+                          { viewport });
+  await wait_for_state(over, ['over']);
+  assert.equal(await over.evaluate(() => scrollY), 0, 'the page scrolled to show the five');
+  const after_result = await tab_to_board(over);
+  assert.deepEqual([after_result.active, after_result.page_y], ['board', 0], JSON.stringify(after_result));
+  assert.ok(after_result.bottom <= 800, `the board ends at ${after_result.bottom}`);
+  await over.close();
 });
 
 test('a phone-sized 100 x 100 board: finger-sized squares, and a tap plays the square tapped', async () => {

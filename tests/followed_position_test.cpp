@@ -2,10 +2,13 @@
 // reply, against a fresh copy and a whole pass over the position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/fast/position_entries.h"
 #include "tests/fast_path_games.h"
@@ -141,6 +144,71 @@ TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePass) {
     }
     EXPECT_GT(compared, 3000);
     EXPECT_GT(by_stones, compared);
+}
+
+// The squares of a side x side board in the order a fill takes them.
+std::vector<square> fill_order(int side, const std::string& order, std::mt19937& rng) {
+    std::vector<square> squares;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) squares.push_back({x, y});
+    if (order == "random") std::shuffle(squares.begin(), squares.end(), rng);
+    if (order == "edges first")  // the frame's ring first, corners leading, then inward
+        std::stable_sort(squares.begin(), squares.end(), [side](square a, square b) {
+            const auto ring = [side](square s) {
+                return std::min({s.x, s.y, side - 1 - s.x, side - 1 - s.y});
+            };
+            const auto corner = [side](square s) {
+                return (s.x == 0 || s.x == side - 1) && (s.y == 0 || s.y == side - 1);
+            };
+            return ring(a) != ring(b) ? ring(a) < ring(b) : corner(a) && !corner(b);
+        });
+    if (order == "columns")
+        std::stable_sort(squares.begin(), squares.end(),
+                         [](square a, square b) { return a.x < b.x; });
+    return squares;
+}
+
+// A board filled to its last square, a few stones between two looks at a time: stones at
+// the edges and in the corners, runs as long as the board, and every square taken at last.
+// The entries followed stone by stone equal a whole pass at every step.
+TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePassAsTheBoardFillsUp) {
+    struct fill {
+        int side;
+        const char* order;
+        int run;  // squares of one symbol in a row of the order
+    };
+    const fill fills[] = {{5, "rows", 5},    {6, "random", 1},  {7, "edges first", 3},
+                          {9, "columns", 9}, {12, "random", 2}, {15, "edges first", 1},
+                          {20, "rows", 4},   {20, "random", 1}};
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    std::mt19937 rng(11);
+    int looks = 0, by_stones = 0;
+    for (const fill& f : fills) {
+        owned_board board;
+        new_board(board.grid, board.width, board.height, f.side, f.side);
+        followed_board live;
+        position_entries followed;
+        follow_position(board.grid, f.side, f.side, 'X', 'O', live, followed);
+        const std::vector<square> squares = fill_order(f.side, f.order, rng);
+        std::size_t next = 0;
+        while (next < squares.size()) {
+            const int stones = std::uniform_int_distribution<int>(1, 3)(rng);
+            for (int i = 0; i < stones && next < squares.size(); ++i, ++next) {
+                const char symbol = "XO#XO"[(next / f.run) % 5];
+                place_stone(board.grid, f.side, f.side, squares[next].x, squares[next].y, symbol,
+                            false, false);
+            }
+            ++looks;
+            if (follow_position(board.grid, f.side, f.side, 'X', 'O', live, followed)) ++by_stones;
+            position_entries whole;
+            find_entries(live.symbols, 'X', 'O', whole);
+            ASSERT_TRUE(same_entries(followed, whole))
+                << f.side << " " << f.order << " after " << next << " stones";
+        }
+        EXPECT_FALSE(followed.near.begin() != followed.near.end());  // no empty square is left
+    }
+    EXPECT_EQ(by_stones, looks);
 }
 
 }  // namespace

@@ -60,25 +60,42 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     return codes;
 }
 
+// The entries of empty square `at` on axis k, on `line` of the symbol board, from the side
+// codes stored for it, in place of what it had.
+void find_axis(int at, int k, int line, position_entries& entries) {
+    const code_slot* codes = &entries.side_codes[direction_count * at];
+    const int a = codes[k].code;
+    const int b = codes[opposite(k)].code;
+    entry_mask& mask = entries.masks[axis_count * at + k];
+    const entry_mask found = graded_by_sides[a][b];
+    entries.base.change(mask, found);
+    mask = found;
+    immediate_rows& rows = entries.immediate[axis_count * at + k];
+    const immediate_rows found_rows = immediate_by_sides[a][b];
+    if (rows != found_rows) {
+        count_rows(entries, rows, -1, line);
+        count_rows(entries, found_rows, +1, line);
+        rows = found_rows;
+    }
+}
+
 // Finds the entries of empty square `at` next to a stone, on `line` of the symbol board, in
 // place of what it had.
 void find_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
-    const code_slot* codes = code_sides(symbols, at, entries);
-    for (int k = 0; k < axis_count; ++k) {
-        const int a = codes[k].code;
-        const int b = codes[opposite(k)].code;
-        entry_mask& mask = entries.masks[axis_count * at + k];
-        const entry_mask found = graded_by_sides[a][b];
-        entries.base.change(mask, found);
-        mask = found;
-        immediate_rows& rows = entries.immediate[axis_count * at + k];
-        const immediate_rows found_rows = immediate_by_sides[a][b];
-        if (rows != found_rows) {
-            count_rows(entries, rows, -1, line);
-            count_rows(entries, found_rows, +1, line);
-            rows = found_rows;
-        }
+    code_sides(symbols, at, entries);
+    for (int k = 0; k < axis_count; ++k) find_axis(at, k, line, entries);
+}
+
+// find_square for a square whose sides off axis k are stored and still hold: those along the
+// axis are looked at again, and the entries on it found.
+void find_square_on_axis(const symbol_board& symbols, int at, int k, int line,
+                         position_entries& entries) {
+    for (const int d : {k, opposite(k)}) {
+        side_slot& side = entries.sides[direction_count * at + d];
+        entries.side_codes[direction_count * at + d].code = static_cast<std::uint8_t>(
+            look_and_code(symbols, at, d, entries.own, entries.opp, side.shape));
     }
+    find_axis(at, k, line, entries);
 }
 
 // The entries of square `at` as find_square finds them, on a pass that starts from no entries
@@ -156,7 +173,9 @@ void add_stones_to_entries(const symbol_board& symbols, const placed_squares& st
     // An entry reads only its square's two sides along one line, so a stone changes only the
     // entries of the squares it is seen from, and those are the squares it sees: the next
     // square, and the first square past the stones beyond, each way. They are looked at on the
-    // final position, which every stone's change is read through.
+    // final position, which every stone's change is read through. A stone lies on one line of
+    // each square it is seen from, so the sides along the others stand, unless the square is
+    // newly next to a stone and has none stored yet.
     for (const int stone : stones) {
         clear_square(symbols, stone, entries);
         entries.near.erase(stone);
@@ -167,8 +186,13 @@ void add_stones_to_entries(const symbol_board& symbols, const placed_squares& st
             const int count = squares_seen_from(symbols, stone, k, seen);
             for (int i = 1; i < count; ++i) {
                 const int at = seen[i];
-                entries.near.insert(at);  // perhaps newly next to a stone
-                find_square(symbols, at, at / symbols.stride, entries);
+                const int line = at / symbols.stride;
+                if (entries.near.contains(at)) {
+                    find_square_on_axis(symbols, at, k, line, entries);
+                } else {
+                    entries.near.insert(at);
+                    find_square(symbols, at, line, entries);
+                }
             }
         }
     }

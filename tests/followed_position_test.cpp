@@ -112,6 +112,46 @@ bool same_entries(const position_entries& a, const position_entries& b) {
     return true;
 }
 
+// The entries of a position found square by square, as they are defined: every empty square
+// next to a stone walks each of its eight sides from the square itself, and its entries on an
+// axis are those of the two sides along it.
+position_entries entries_square_by_square(const symbol_board& symbols, char own, char opp) {
+    position_entries e;
+    const std::size_t points = symbols.points.size();
+    e.masks.assign(points * axis_count, 0);
+    e.immediate.assign(points * axis_count, 0);
+    e.sides.resize(points * direction_count);
+    e.side_codes.resize(points * direction_count);
+    e.near.reset(points);
+    e.row_entries_by_line.assign(static_cast<std::size_t>(symbols.height) + 2, {});
+    e.own = own;
+    e.opp = opp;
+    for (int at = 0; at < static_cast<int>(points); ++at) {
+        if (symbols[at] != ' ' || !symbols.points[at].next_to_stone) continue;
+        e.near.insert(at);
+        for (int d = 0; d < direction_count; ++d) {
+            e.sides[direction_count * at + d].shape = look_along(symbols, at, d);
+            e.side_codes[direction_count * at + d].code = static_cast<std::uint8_t>(
+                side_code(e.sides[direction_count * at + d].shape, own, opp));
+        }
+        for (int k = 0; k < axis_count; ++k) {
+            const axis_entries found =
+                entries_of(e.sides[direction_count * at + k].shape,
+                           e.sides[direction_count * at + opposite(k)].shape, own, opp);
+            e.masks[axis_count * at + k] = found.graded;
+            e.immediate[axis_count * at + k] = found.immediate;
+            e.base.add(found.graded);
+            e.rows_found |= found.immediate;
+            for (int r = 0; r < immediate_spec_count; ++r)
+                if ((found.immediate >> r & 1) != 0) {
+                    ++e.row_entries[r];
+                    ++e.row_entries_by_line[at / symbols.stride][r];
+                }
+        }
+    }
+    return e;
+}
+
 // A copy of the board that follows the game from outside the engine, its entries brought up
 // to date stone by stone whenever they can be, against a whole pass after every reply.
 TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePass) {
@@ -136,6 +176,8 @@ TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePass) {
             position_entries whole;
             find_entries(live.symbols, 'X', 'O', whole);
             ASSERT_TRUE(same_entries(followed, whole)) << side << " move " << move;
+            ASSERT_TRUE(same_entries(whole, entries_square_by_square(live.symbols, 'X', 'O')))
+                << side << " move " << move;
             position_entries engines;  // the engine's own, on the position of its reply
             find_entries(kept.live.symbols, 'X', 'O', engines);
             ASSERT_TRUE(same_entries(kept.entries, engines)) << side << " move " << move;
@@ -204,6 +246,8 @@ TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePassAsTheBoardFillsUp) {
             position_entries whole;
             find_entries(live.symbols, 'X', 'O', whole);
             ASSERT_TRUE(same_entries(followed, whole))
+                << f.side << " " << f.order << " after " << next << " stones";
+            ASSERT_TRUE(same_entries(whole, entries_square_by_square(live.symbols, 'X', 'O')))
                 << f.side << " " << f.order << " after " << next << " stones";
         }
         EXPECT_FALSE(followed.near.begin() != followed.near.end());  // no empty square is left

@@ -98,26 +98,45 @@ void find_square_on_axis(const symbol_board& symbols, int at, int k, int line,
     find_axis(at, k, line, entries);
 }
 
-// The entries of square `at` as find_square finds them, on a pass that starts from no entries
-// at all: the square has none yet, so its entries are only added, and each row it adds to has
-// one at least.
-void find_new_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
-    const code_slot* codes = code_sides(symbols, at, entries);
+// The entries of empty square `at` on axis k, on `line` of the symbol board, as find_axis
+// finds them, on a pass that starts from no entries at all: the square has none yet, so its
+// entries are only added, and each row it adds to has one at least.
+void add_axis(int at, int k, int line, position_entries& entries) {
+    const code_slot* codes = &entries.side_codes[direction_count * at];
+    const int a = codes[k].code;
+    const int b = codes[opposite(k)].code;
+    const entry_mask found = graded_by_sides[a][b];
+    entries.base.add(found);
+    entries.masks[axis_count * at + k] = found;
+    const immediate_rows rows = immediate_by_sides[a][b];
+    entries.immediate[axis_count * at + k] = rows;
+    entries.rows_found |= rows;
     std::array<int, immediate_spec_count>& on_line = entries.row_entries_by_line[line];
-    for (int k = 0; k < axis_count; ++k) {
-        const int a = codes[k].code;
-        const int b = codes[opposite(k)].code;
-        const entry_mask found = graded_by_sides[a][b];
-        entries.base.add(found);
-        entries.masks[axis_count * at + k] = found;
-        const immediate_rows rows = immediate_by_sides[a][b];
-        entries.immediate[axis_count * at + k] = rows;
-        entries.rows_found |= rows;
-        for (immediate_rows left = rows; left != 0; left &= left - 1) {
-            const int r = __builtin_ctz(left);
-            ++on_line[r];
-            ++entries.row_entries[r];
+    for (immediate_rows left = rows; left != 0; left &= left - 1) {
+        const int r = __builtin_ctz(left);
+        ++on_line[r];
+        ++entries.row_entries[r];
+    }
+}
+
+// The sides of empty square `at`, on column x and row y, as no stone touches them: empty
+// neighbours, and the frame on the edges of the board. The sides that stones touch are
+// written over these.
+void open_sides(const symbol_board& symbols, int at, int x, int y, position_entries& entries) {
+    side_slot* sides = &entries.sides[direction_count * at];
+    code_slot* codes = &entries.side_codes[direction_count * at];
+    const bool inside = x > 0 && y > 0 && x < symbols.width - 1 && y < symbols.height - 1;
+    if (inside) {  // most squares: no test per side
+        for (int d = 0; d < direction_count; ++d) {
+            sides[d].shape = {' ', 0, 2};
+            codes[d].code = 0;
         }
+        return;
+    }
+    for (int d = 0; d < direction_count; ++d) {
+        const bool frame = symbols[at + symbols.step[d]] == '!';
+        sides[d].shape = frame ? side_shape{'!', 0, 1} : side_shape{' ', 0, 2};
+        codes[d].code = frame ? 2 : 0;
     }
 }
 
@@ -157,13 +176,36 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
     entries.found_on = nullptr;
     entries.own = own;
     entries.opp = opp;
-    for (int y = 0; y < symbols.height; ++y) {
+    // Only the sides that a stone touches have entries, and each is the side of the empty
+    // square before the first stone of a run: the pass goes from stone to stone, in scan order,
+    // and from each along the directions in which its run begins. The other sides of a square
+    // are open, written when a stone first touches it. An axis with stones on both sides is
+    // found from the later of them, once both sides are written.
+    std::array<int, direction_count> dx, dy;
+    for (int d = 0; d < direction_count; ++d) {
+        dx[d] = step_x(0, d);
+        dy[d] = step_y(0, d);
+    }
+    const square_box& box = symbols.stones;
+    for (int y = box.low_y; y <= box.high_y; ++y) {
         const int row = symbols.index(0, y);
-        for (int at = row; at < row + symbols.width; ++at) {
-            const board_point& point = symbols.points[at];
-            if (point.symbol != ' ' || !point.next_to_stone) continue;
-            entries.near.insert(at);
-            find_new_square(symbols, at, y + 1, entries);
+        for (int x = box.low_x; x <= box.high_x; ++x) {
+            const int stone = row + x;
+            if (!is_stone(symbols[stone])) continue;
+            for (int d = 0; d < direction_count; ++d) {
+                const int step = symbols.step[d];
+                const int at = stone - step;  // its side along d begins at the stone
+                if (symbols[at] != ' ') continue;
+                if (!entries.near.contains(at)) {
+                    entries.near.insert(at);
+                    open_sides(symbols, at, x - dx[d], y - dy[d], entries);
+                }
+                side_slot& side = entries.sides[direction_count * at + d];
+                entries.side_codes[direction_count * at + d].code =
+                    static_cast<std::uint8_t>(look_and_code(symbols, at, d, own, opp, side.shape));
+                if (step < 0 && is_stone(symbols[at - step])) continue;  // found from that one
+                add_axis(at, d % axis_count, y - dy[d] + 1, entries);
+            }
         }
     }
 }

@@ -49,17 +49,6 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     return 1 + end;
 }
 
-// Looks along the eight directions of empty square `at` and stores each side's shape and code.
-[[gnu::always_inline]] inline const code_slot* code_sides(const symbol_board& symbols, int at,
-                                                          position_entries& entries) {
-    side_slot* sides = &entries.sides[direction_count * at];
-    code_slot* codes = &entries.side_codes[direction_count * at];
-    for (int d = 0; d < direction_count; ++d)
-        codes[d].code = static_cast<std::uint8_t>(
-            look_and_code(symbols, at, d, entries.own, entries.opp, sides[d].shape));
-    return codes;
-}
-
 // The entries of empty square `at` on axis k, on `line` of the symbol board, from the side
 // codes stored for it, in place of what it had.
 void find_axis(int at, int k, int line, position_entries& entries) {
@@ -79,15 +68,9 @@ void find_axis(int at, int k, int line, position_entries& entries) {
     }
 }
 
-// Finds the entries of empty square `at` next to a stone, on `line` of the symbol board, in
-// place of what it had.
-void find_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
-    code_sides(symbols, at, entries);
-    for (int k = 0; k < axis_count; ++k) find_axis(at, k, line, entries);
-}
-
-// find_square for a square whose sides off axis k are stored and still hold: those along the
-// axis are looked at again, and the entries on it found.
+// The entries of empty square `at` on axis k, on `line` of the symbol board, for a square
+// whose sides off the axis are stored and still hold: those along the axis are looked at
+// again, and the entries on it found.
 void find_square_on_axis(const symbol_board& symbols, int at, int k, int line,
                          position_entries& entries) {
     for (const int d : {k, opposite(k)}) {
@@ -216,8 +199,9 @@ void add_stones_to_entries(const symbol_board& symbols, const placed_squares& st
     // entries of the squares it is seen from, and those are the squares it sees: the next
     // square, and the first square past the stones beyond, each way. They are looked at on the
     // final position, which every stone's change is read through. A stone lies on one line of
-    // each square it is seen from, so the sides along the others stand, unless the square is
-    // newly next to a stone and has none stored yet.
+    // each square it is seen from, so the sides along the others stand. A square newly next to
+    // a stone had none stored: its sides were all open, and those that a new stone now touches
+    // are looked at from that stone, which sees it on their line.
     for (const int stone : stones) {
         clear_square(symbols, stone, entries);
         entries.near.erase(stone);
@@ -229,12 +213,11 @@ void add_stones_to_entries(const symbol_board& symbols, const placed_squares& st
             for (int i = 1; i < count; ++i) {
                 const int at = seen[i];
                 const int line = at / symbols.stride;
-                if (entries.near.contains(at)) {
-                    find_square_on_axis(symbols, at, k, line, entries);
-                } else {
+                if (!entries.near.contains(at)) {
                     entries.near.insert(at);
-                    find_square(symbols, at, line, entries);
+                    open_sides(symbols, at, at - line * symbols.stride - 1, line - 1, entries);
                 }
+                find_square_on_axis(symbols, at, k, line, entries);
             }
         }
     }

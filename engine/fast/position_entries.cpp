@@ -105,7 +105,8 @@ void add_axis(int at, int k, int line, position_entries& entries) {
 // The sides of empty square `at`, on column x and row y, as no stone touches them: empty
 // neighbours, and the frame on the edges of the board. The sides that stones touch are
 // written over these.
-void open_sides(const symbol_board& symbols, int at, int x, int y, position_entries& entries) {
+[[gnu::always_inline]] inline void open_sides(const symbol_board& symbols, int at, int x, int y,
+                                              position_entries& entries) {
     side_slot* sides = &entries.sides[direction_count * at];
     code_slot* codes = &entries.side_codes[direction_count * at];
     const bool inside = x > 0 && y > 0 && x < symbols.width - 1 && y < symbols.height - 1;

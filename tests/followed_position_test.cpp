@@ -217,11 +217,13 @@ TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePassAsTheBoardFillsUp) {
     struct fill {
         int side;
         const char* order;
-        int run;  // squares of one symbol in a row of the order
+        int run;         // squares of one symbol in a row of the order
+        int stones = 0;  // where the fill stops short of the whole board
     };
+    // The largest board only a few rows deep, each row one run as long as the board.
     const fill fills[] = {{5, "rows", 5},    {6, "random", 1},  {7, "edges first", 3},
                           {9, "columns", 9}, {12, "random", 2}, {15, "edges first", 1},
-                          {20, "rows", 4},   {20, "random", 1}};
+                          {20, "rows", 4},   {20, "random", 1}, {100, "rows", 100, 350}};
     std::ostringstream sink;
     scoped_reply_stream quiet(sink);
     std::mt19937 rng(11);
@@ -232,8 +234,9 @@ TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePassAsTheBoardFillsUp) {
         followed_board live;
         position_entries followed;
         follow_position(board.grid, f.side, f.side, 'X', 'O', live, followed);
-        const std::vector<square> squares = fill_order(f.side, f.order, rng);
+        std::vector<square> squares = fill_order(f.side, f.order, rng);
         std::size_t next = 0;
+        if (f.stones > 0) squares.resize(static_cast<std::size_t>(f.stones));
         while (next < squares.size()) {
             const int stones = std::uniform_int_distribution<int>(1, 3)(rng);
             for (int i = 0; i < stones && next < squares.size(); ++i, ++next) {
@@ -250,7 +253,9 @@ TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePassAsTheBoardFillsUp) {
             ASSERT_TRUE(same_entries(whole, entries_square_by_square(live.symbols, 'X', 'O')))
                 << f.side << " " << f.order << " after " << next << " stones";
         }
-        EXPECT_FALSE(followed.near.begin() != followed.near.end());  // no empty square is left
+        if (f.stones == 0) {  // no empty square is left
+            EXPECT_FALSE(followed.near.begin() != followed.near.end());
+        }
     }
     EXPECT_EQ(by_stones, looks);
 }

@@ -257,7 +257,10 @@ square_list first_immediate_squares(const symbol_board& symbols, const position_
     const immediate_rows row = entries.rows_found & -entries.rows_found;
     const int r = __builtin_ctz(row);
     if (search != nullptr) *search = r;
-    for (int line = 0; line < static_cast<int>(entries.row_entries_by_line.size()); ++line) {
+    // A square with entries is next to a stone: on the lines of the stones' box or one beyond.
+    const square_box& box = symbols.stones;
+    const int last_line = std::min(box.high_y + 2, symbols.height);
+    for (int line = std::max(box.low_y, 1); line <= last_line; ++line) {
         if (entries.row_entries_by_line[line][r] == 0) continue;
         entries.near.for_each_between(
             line * symbols.stride, (line + 1) * symbols.stride, [&](int at) {

@@ -23,21 +23,14 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     }
 }
 
-// look_along and side_code at once: the walk already knows which symbol it met.
-[[gnu::always_inline]] inline int look_and_code(const symbol_board& board, int at, int d, char own,
-                                                char opp, side_shape& side) {
+// The side along d whose neighbour is the stone `first`, and its code: the run of the
+// stone's symbol from there, and what follows it.
+[[gnu::always_inline]] inline int run_and_code(const symbol_board& board, int first, int d,
+                                               char own, char opp, side_shape& side) {
     const int step = board.step[d];
-    int p = at + step;
-    const char c = board[p];
-    if (c == '!') {
-        side = {'!', 0, 1};
-        return 2;
-    }
-    if (c == ' ') {
-        side = {' ', 0, 2};
-        return 0;
-    }
-    int run = 0;
+    const char c = board[first];
+    int run = 1;
+    int p = first + step;
     while (board[p] == c) {
         ++run;
         p += step;
@@ -47,6 +40,22 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     if (c == own) return run_side_code(true, run, end);
     if (c == opp) return run_side_code(false, run, end);
     return 1 + end;
+}
+
+// look_along and side_code at once: the walk already knows which symbol it met.
+[[gnu::always_inline]] inline int look_and_code(const symbol_board& board, int at, int d, char own,
+                                                char opp, side_shape& side) {
+    const int next = at + board.step[d];
+    const char c = board[next];
+    if (c == '!') {
+        side = {'!', 0, 1};
+        return 2;
+    }
+    if (c == ' ') {
+        side = {' ', 0, 2};
+        return 0;
+    }
+    return run_and_code(board, next, d, own, opp, side);
 }
 
 // The entries of empty square `at` on axis k, on `line` of the symbol board, from the side
@@ -185,8 +194,8 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
                     open_sides(symbols, at, x - dx[d], y - dy[d], entries);
                 }
                 side_slot& side = entries.sides[direction_count * at + d];
-                entries.side_codes[direction_count * at + d].code =
-                    static_cast<std::uint8_t>(look_and_code(symbols, at, d, own, opp, side.shape));
+                entries.side_codes[direction_count * at + d].code = static_cast<std::uint8_t>(
+                    run_and_code(symbols, stone, d, own, opp, side.shape));
                 if (step < 0 && is_stone(symbols[at - step])) continue;  // found from that one
                 add_axis(at, d % axis_count, y - dy[d] + 1, entries);
             }

@@ -136,8 +136,8 @@ TEST(FastPath, EntriesByTablesMatchTheSidesRead) {
                                 entries_of(a, b, own, opp).graded &&
                             immediate_by_sides[side_code(a, own, opp)][side_code(b, own, opp)] ==
                                 entries_of(a, b, own, opp).immediate)
-                    << own << " '" << a.neighbour << "' " << a.run << " " << a.end << " / '"
-                    << b.neighbour << "' " << b.run << " " << b.end;
+                    << own << " '" << a.neighbour << "' " << +a.run << " " << +a.end << " / '"
+                    << b.neighbour << "' " << +b.run << " " << +b.end;
 }
 
 // A trial sums again only the searches whose counts it changes, and none whose counts stand

@@ -2,10 +2,13 @@
 // reply, against a fresh copy and a whole pass over the position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/fast/position_entries.h"
 #include "tests/fast_path_games.h"
@@ -109,6 +112,46 @@ bool same_entries(const position_entries& a, const position_entries& b) {
     return true;
 }
 
+// The entries of a position found square by square, as they are defined: every empty square
+// next to a stone walks each of its eight sides from the square itself, and its entries on an
+// axis are those of the two sides along it.
+position_entries entries_square_by_square(const symbol_board& symbols, char own, char opp) {
+    position_entries e;
+    const std::size_t points = symbols.points.size();
+    e.masks.assign(points * axis_count, 0);
+    e.immediate.assign(points * axis_count, 0);
+    e.sides.resize(points * direction_count);
+    e.side_codes.resize(points * direction_count);
+    e.near.reset(points);
+    e.row_entries_by_line.assign(static_cast<std::size_t>(symbols.height) + 2, {});
+    e.own = own;
+    e.opp = opp;
+    for (int at = 0; at < static_cast<int>(points); ++at) {
+        if (symbols[at] != ' ' || !symbols.points[at].next_to_stone) continue;
+        e.near.insert(at);
+        for (int d = 0; d < direction_count; ++d) {
+            e.sides[direction_count * at + d].shape = look_along(symbols, at, d);
+            e.side_codes[direction_count * at + d].code = static_cast<std::uint8_t>(
+                side_code(e.sides[direction_count * at + d].shape, own, opp));
+        }
+        for (int k = 0; k < axis_count; ++k) {
+            const axis_entries found =
+                entries_of(e.sides[direction_count * at + k].shape,
+                           e.sides[direction_count * at + opposite(k)].shape, own, opp);
+            e.masks[axis_count * at + k] = found.graded;
+            e.immediate[axis_count * at + k] = found.immediate;
+            e.base.add(found.graded);
+            e.rows_found |= found.immediate;
+            for (int r = 0; r < immediate_spec_count; ++r)
+                if ((found.immediate >> r & 1) != 0) {
+                    ++e.row_entries[r];
+                    ++e.row_entries_by_line[at / symbols.stride][r];
+                }
+        }
+    }
+    return e;
+}
+
 // A copy of the board that follows the game from outside the engine, its entries brought up
 // to date stone by stone whenever they can be, against a whole pass after every reply.
 TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePass) {
@@ -133,6 +176,8 @@ TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePass) {
             position_entries whole;
             find_entries(live.symbols, 'X', 'O', whole);
             ASSERT_TRUE(same_entries(followed, whole)) << side << " move " << move;
+            ASSERT_TRUE(same_entries(whole, entries_square_by_square(live.symbols, 'X', 'O')))
+                << side << " move " << move;
             position_entries engines;  // the engine's own, on the position of its reply
             find_entries(kept.live.symbols, 'X', 'O', engines);
             ASSERT_TRUE(same_entries(kept.entries, engines)) << side << " move " << move;
@@ -141,6 +186,78 @@ TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePass) {
     }
     EXPECT_GT(compared, 3000);
     EXPECT_GT(by_stones, compared);
+}
+
+// The squares of a side x side board in the order a fill takes them.
+std::vector<square> fill_order(int side, const std::string& order, std::mt19937& rng) {
+    std::vector<square> squares;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) squares.push_back({x, y});
+    if (order == "random") std::shuffle(squares.begin(), squares.end(), rng);
+    if (order == "edges first")  // the frame's ring first, corners leading, then inward
+        std::stable_sort(squares.begin(), squares.end(), [side](square a, square b) {
+            const auto ring = [side](square s) {
+                return std::min({s.x, s.y, side - 1 - s.x, side - 1 - s.y});
+            };
+            const auto corner = [side](square s) {
+                return (s.x == 0 || s.x == side - 1) && (s.y == 0 || s.y == side - 1);
+            };
+            return ring(a) != ring(b) ? ring(a) < ring(b) : corner(a) && !corner(b);
+        });
+    if (order == "columns")
+        std::stable_sort(squares.begin(), squares.end(),
+                         [](square a, square b) { return a.x < b.x; });
+    return squares;
+}
+
+// A board filled to its last square, a few stones between two looks at a time: stones at
+// the edges and in the corners, runs as long as the board, and every square taken at last.
+// The entries followed stone by stone equal a whole pass at every step.
+TEST(FastPath, EntriesFollowedStoneByStoneMatchAWholePassAsTheBoardFillsUp) {
+    struct fill {
+        int side;
+        const char* order;
+        int run;         // squares of one symbol in a row of the order
+        int stones = 0;  // where the fill stops short of the whole board
+    };
+    // The largest board only a few rows deep, each row one run as long as the board.
+    const fill fills[] = {{5, "rows", 5},    {6, "random", 1},  {7, "edges first", 3},
+                          {9, "columns", 9}, {12, "random", 2}, {15, "edges first", 1},
+                          {20, "rows", 4},   {20, "random", 1}, {100, "rows", 100, 350}};
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    std::mt19937 rng(11);
+    int looks = 0, by_stones = 0;
+    for (const fill& f : fills) {
+        owned_board board;
+        new_board(board.grid, board.width, board.height, f.side, f.side);
+        followed_board live;
+        position_entries followed;
+        follow_position(board.grid, f.side, f.side, 'X', 'O', live, followed);
+        std::vector<square> squares = fill_order(f.side, f.order, rng);
+        std::size_t next = 0;
+        if (f.stones > 0) squares.resize(static_cast<std::size_t>(f.stones));
+        while (next < squares.size()) {
+            const int stones = std::uniform_int_distribution<int>(1, 3)(rng);
+            for (int i = 0; i < stones && next < squares.size(); ++i, ++next) {
+                const char symbol = "XO#XO"[(next / f.run) % 5];
+                place_stone(board.grid, f.side, f.side, squares[next].x, squares[next].y, symbol,
+                            false, false);
+            }
+            ++looks;
+            if (follow_position(board.grid, f.side, f.side, 'X', 'O', live, followed)) ++by_stones;
+            position_entries whole;
+            find_entries(live.symbols, 'X', 'O', whole);
+            ASSERT_TRUE(same_entries(followed, whole))
+                << f.side << " " << f.order << " after " << next << " stones";
+            ASSERT_TRUE(same_entries(whole, entries_square_by_square(live.symbols, 'X', 'O')))
+                << f.side << " " << f.order << " after " << next << " stones";
+        }
+        if (f.stones == 0) {  // no empty square is left
+            EXPECT_FALSE(followed.near.begin() != followed.near.end());
+        }
+    }
+    EXPECT_EQ(by_stones, looks);
 }
 
 }  // namespace

@@ -23,21 +23,14 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     }
 }
 
-// look_along and side_code at once: the walk already knows which symbol it met.
-[[gnu::always_inline]] inline int look_and_code(const symbol_board& board, int at, int d, char own,
-                                                char opp, side_shape& side) {
+// The side along d whose neighbour is the stone `first`, and its code: the run of the
+// stone's symbol from there, and what follows it.
+[[gnu::always_inline]] inline int run_and_code(const symbol_board& board, int first, int d,
+                                               char own, char opp, side_shape& side) {
     const int step = board.step[d];
-    int p = at + step;
-    const char c = board[p];
-    if (c == '!') {
-        side = {'!', 0, 1};
-        return 2;
-    }
-    if (c == ' ') {
-        side = {' ', 0, 2};
-        return 0;
-    }
-    int run = 0;
+    const char c = board[first];
+    int run = 1;
+    int p = first + step;
     while (board[p] == c) {
         ++run;
         p += step;
@@ -49,58 +42,94 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     return 1 + end;
 }
 
-// Looks along the eight directions of empty square `at` and stores each side's shape and code.
-[[gnu::always_inline]] inline const code_slot* code_sides(const symbol_board& symbols, int at,
-                                                          position_entries& entries) {
-    side_slot* sides = &entries.sides[direction_count * at];
-    code_slot* codes = &entries.side_codes[direction_count * at];
-    for (int d = 0; d < direction_count; ++d)
-        codes[d].code = static_cast<std::uint8_t>(
-            look_and_code(symbols, at, d, entries.own, entries.opp, sides[d].shape));
-    return codes;
+// look_along and side_code at once: the walk already knows which symbol it met.
+[[gnu::always_inline]] inline int look_and_code(const symbol_board& board, int at, int d, char own,
+                                                char opp, side_shape& side) {
+    const int next = at + board.step[d];
+    const char c = board[next];
+    if (c == '!') {
+        side = {'!', 0, 1};
+        return 2;
+    }
+    if (c == ' ') {
+        side = {' ', 0, 2};
+        return 0;
+    }
+    return run_and_code(board, next, d, own, opp, side);
 }
 
-// Finds the entries of empty square `at` next to a stone, on `line` of the symbol board, in
-// place of what it had.
-void find_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
-    const code_slot* codes = code_sides(symbols, at, entries);
-    for (int k = 0; k < axis_count; ++k) {
-        const int a = codes[k].code;
-        const int b = codes[opposite(k)].code;
-        entry_mask& mask = entries.masks[axis_count * at + k];
-        const entry_mask found = graded_by_sides[a][b];
-        entries.base.change(mask, found);
-        mask = found;
-        immediate_rows& rows = entries.immediate[axis_count * at + k];
-        const immediate_rows found_rows = immediate_by_sides[a][b];
-        if (rows != found_rows) {
-            count_rows(entries, rows, -1, line);
-            count_rows(entries, found_rows, +1, line);
-            rows = found_rows;
-        }
+// The entries of empty square `at` on axis k, on `line` of the symbol board, from the side
+// codes stored for it, in place of what it had.
+void find_axis(int at, int k, int line, position_entries& entries) {
+    const code_slot* codes = &entries.side_codes[direction_count * at];
+    const int a = codes[k].code;
+    const int b = codes[opposite(k)].code;
+    entry_mask& mask = entries.masks[axis_count * at + k];
+    const entry_mask found = graded_by_sides[a][b];
+    entries.base.change(mask, found);
+    mask = found;
+    immediate_rows& rows = entries.immediate[axis_count * at + k];
+    const immediate_rows found_rows = immediate_by_sides[a][b];
+    if (rows != found_rows) {
+        count_rows(entries, rows, -1, line);
+        count_rows(entries, found_rows, +1, line);
+        rows = found_rows;
     }
 }
 
-// The entries of square `at` as find_square finds them, on a pass that starts from no entries
-// at all: the square has none yet, so its entries are only added, and each row it adds to has
-// one at least.
-void find_new_square(const symbol_board& symbols, int at, int line, position_entries& entries) {
-    const code_slot* codes = code_sides(symbols, at, entries);
+// The entries of empty square `at` on axis k, on `line` of the symbol board, for a square
+// whose sides off the axis are stored and still hold: those along the axis are looked at
+// again, and the entries on it found.
+void find_square_on_axis(const symbol_board& symbols, int at, int k, int line,
+                         position_entries& entries) {
+    for (const int d : {k, opposite(k)}) {
+        side_slot& side = entries.sides[direction_count * at + d];
+        entries.side_codes[direction_count * at + d].code = static_cast<std::uint8_t>(
+            look_and_code(symbols, at, d, entries.own, entries.opp, side.shape));
+    }
+    find_axis(at, k, line, entries);
+}
+
+// The entries of empty square `at` on axis k, on `line` of the symbol board, as find_axis
+// finds them, on a pass that starts from no entries at all: the square has none yet, so its
+// entries are only added, and each row it adds to has one at least.
+void add_axis(int at, int k, int line, position_entries& entries) {
+    const code_slot* codes = &entries.side_codes[direction_count * at];
+    const int a = codes[k].code;
+    const int b = codes[opposite(k)].code;
+    const entry_mask found = graded_by_sides[a][b];
+    entries.base.add(found);
+    entries.masks[axis_count * at + k] = found;
+    const immediate_rows rows = immediate_by_sides[a][b];
+    entries.immediate[axis_count * at + k] = rows;
+    entries.rows_found |= rows;
     std::array<int, immediate_spec_count>& on_line = entries.row_entries_by_line[line];
-    for (int k = 0; k < axis_count; ++k) {
-        const int a = codes[k].code;
-        const int b = codes[opposite(k)].code;
-        const entry_mask found = graded_by_sides[a][b];
-        entries.base.add(found);
-        entries.masks[axis_count * at + k] = found;
-        const immediate_rows rows = immediate_by_sides[a][b];
-        entries.immediate[axis_count * at + k] = rows;
-        entries.rows_found |= rows;
-        for (immediate_rows left = rows; left != 0; left &= left - 1) {
-            const int r = __builtin_ctz(left);
-            ++on_line[r];
-            ++entries.row_entries[r];
+    for (immediate_rows left = rows; left != 0; left &= left - 1) {
+        const int r = __builtin_ctz(left);
+        ++on_line[r];
+        ++entries.row_entries[r];
+    }
+}
+
+// The sides of empty square `at`, on column x and row y, as no stone touches them: empty
+// neighbours, and the frame on the edges of the board. The sides that stones touch are
+// written over these.
+[[gnu::always_inline]] inline void open_sides(const symbol_board& symbols, int at, int x, int y,
+                                              position_entries& entries) {
+    side_slot* sides = &entries.sides[direction_count * at];
+    code_slot* codes = &entries.side_codes[direction_count * at];
+    const bool inside = x > 0 && y > 0 && x < symbols.width - 1 && y < symbols.height - 1;
+    if (inside) {  // most squares: no test per side
+        for (int d = 0; d < direction_count; ++d) {
+            sides[d].shape = {' ', 0, 2};
+            codes[d].code = 0;
         }
+        return;
+    }
+    for (int d = 0; d < direction_count; ++d) {
+        const bool frame = symbols[at + symbols.step[d]] == '!';
+        sides[d].shape = frame ? side_shape{'!', 0, 1} : side_shape{' ', 0, 2};
+        codes[d].code = frame ? 2 : 0;
     }
 }
 
@@ -140,13 +169,36 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
     entries.found_on = nullptr;
     entries.own = own;
     entries.opp = opp;
-    for (int y = 0; y < symbols.height; ++y) {
+    // Only the sides that a stone touches have entries, and each is the side of the empty
+    // square before the first stone of a run: the pass goes from stone to stone, in scan order,
+    // and from each along the directions in which its run begins. The other sides of a square
+    // are open, written when a stone first touches it. An axis with stones on both sides is
+    // found from the later of them, once both sides are written.
+    std::array<int, direction_count> dx, dy;
+    for (int d = 0; d < direction_count; ++d) {
+        dx[d] = step_x(0, d);
+        dy[d] = step_y(0, d);
+    }
+    const square_box& box = symbols.stones;
+    for (int y = box.low_y; y <= box.high_y; ++y) {
         const int row = symbols.index(0, y);
-        for (int at = row; at < row + symbols.width; ++at) {
-            const board_point& point = symbols.points[at];
-            if (point.symbol != ' ' || !point.next_to_stone) continue;
-            entries.near.insert(at);
-            find_new_square(symbols, at, y + 1, entries);
+        for (int x = box.low_x; x <= box.high_x; ++x) {
+            const int stone = row + x;
+            if (!is_stone(symbols[stone])) continue;
+            for (int d = 0; d < direction_count; ++d) {
+                const int step = symbols.step[d];
+                const int at = stone - step;  // its side along d begins at the stone
+                if (symbols[at] != ' ') continue;
+                if (!entries.near.contains(at)) {
+                    entries.near.insert(at);
+                    open_sides(symbols, at, x - dx[d], y - dy[d], entries);
+                }
+                side_slot& side = entries.sides[direction_count * at + d];
+                entries.side_codes[direction_count * at + d].code = static_cast<std::uint8_t>(
+                    run_and_code(symbols, stone, d, own, opp, side.shape));
+                if (step < 0 && is_stone(symbols[at - step])) continue;  // found from that one
+                add_axis(at, d % axis_count, y - dy[d] + 1, entries);
+            }
         }
     }
 }
@@ -156,7 +208,10 @@ void add_stones_to_entries(const symbol_board& symbols, const placed_squares& st
     // An entry reads only its square's two sides along one line, so a stone changes only the
     // entries of the squares it is seen from, and those are the squares it sees: the next
     // square, and the first square past the stones beyond, each way. They are looked at on the
-    // final position, which every stone's change is read through.
+    // final position, which every stone's change is read through. A stone lies on one line of
+    // each square it is seen from, so the sides along the others stand. A square newly next to
+    // a stone had none stored: its sides were all open, and those that a new stone now touches
+    // are looked at from that stone, which sees it on their line.
     for (const int stone : stones) {
         clear_square(symbols, stone, entries);
         entries.near.erase(stone);
@@ -167,8 +222,12 @@ void add_stones_to_entries(const symbol_board& symbols, const placed_squares& st
             const int count = squares_seen_from(symbols, stone, k, seen);
             for (int i = 1; i < count; ++i) {
                 const int at = seen[i];
-                entries.near.insert(at);  // perhaps newly next to a stone
-                find_square(symbols, at, at / symbols.stride, entries);
+                const int line = at / symbols.stride;
+                if (!entries.near.contains(at)) {
+                    entries.near.insert(at);
+                    open_sides(symbols, at, at - line * symbols.stride - 1, line - 1, entries);
+                }
+                find_square_on_axis(symbols, at, k, line, entries);
             }
         }
     }
@@ -207,7 +266,10 @@ square_list first_immediate_squares(const symbol_board& symbols, const position_
     const immediate_rows row = entries.rows_found & -entries.rows_found;
     const int r = __builtin_ctz(row);
     if (search != nullptr) *search = r;
-    for (int line = 0; line < static_cast<int>(entries.row_entries_by_line.size()); ++line) {
+    // A square with entries is next to a stone: on the lines of the stones' box or one beyond.
+    const square_box& box = symbols.stones;
+    const int last_line = std::min(box.high_y + 2, symbols.height);
+    for (int line = std::max(box.low_y, 1); line <= last_line; ++line) {
         if (entries.row_entries_by_line[line][r] == 0) continue;
         entries.near.for_each_between(
             line * symbols.stride, (line + 1) * symbols.stride, [&](int at) {

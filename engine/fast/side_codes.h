@@ -33,12 +33,22 @@ struct axis_entries {
 };
 
 // What lies on one side of an empty square: the neighbour's symbol, the run of that symbol
-// beginning there (stones only) and what follows the run, coded as the cells store it.
+// beginning there (stones only) and what follows the run, coded as the cells store it. Held
+// in three bytes, so that the eight sides of a square take 24 and a fresh 100 x 100 board's
+// sides a quarter of the memory they would as whole numbers; a run is never longer than a
+// side of the board.
 struct side_shape {
     char neighbour;
-    int run;
-    int end;  // 0: two empty squares, 1: one empty square then a stone or the edge, 2: blocked
+    std::uint8_t run;
+    std::uint8_t end;  // 0: two empty squares, 1: one empty square then a stone or the edge,
+                       // 2: blocked
+
+    side_shape() = default;
+    constexpr side_shape(char neighbour, int run, int end)
+        : neighbour(neighbour), run(static_cast<std::uint8_t>(run)),
+          end(static_cast<std::uint8_t>(end)) {}
 };
+static_assert(Tarvane::max_board_side <= 255, "a run of a board's side fits a side_shape");
 
 // A stored side, written before it is read: a fresh board's storage is not cleared first (an
 // empty constructor, not `= default`, keeps a resized vector from clearing it).

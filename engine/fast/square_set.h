@@ -83,8 +83,11 @@ public:
 private:
     static constexpr int word_bits = 64;
     static constexpr std::uint64_t top_bit = std::uint64_t{1} << (word_bits - 1);
-    static int word_of(int at) { return at / word_bits; }
-    static std::uint64_t bit_of(int at) { return std::uint64_t{1} << (at % word_bits); }
+    // Points are never negative: unsigned, the division and the remainder are a shift and a mask.
+    static int word_of(int at) { return static_cast<int>(static_cast<unsigned>(at) / word_bits); }
+    static std::uint64_t bit_of(int at) {
+        return std::uint64_t{1} << (static_cast<unsigned>(at) % word_bits);
+    }
 
     std::vector<std::uint64_t> words_;
 };

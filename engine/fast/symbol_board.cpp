@@ -10,13 +10,17 @@ namespace {
 
 constexpr char frame = '!';
 
+// Past a neighbour on the frame lies the frame again or nothing of the copy, and no mark on
+// the frame is read: only the copy's own bounds are kept, so that the marks need no symbol
+// around the stone and are made as the symbols are copied.
 void mark_around(symbol_board& board, int at) {
+    const int points = static_cast<int>(board.points.size());
     for (int d = 0; d < direction_count; ++d) {
         const int next = at + board.step[d];
         board_point& around = board.points[next];
         around.next_to_stone = around.within_two_steps = true;
-        if (around.symbol == frame) continue;
-        board.points[next + board.step[d]].within_two_steps = true;
+        const int past = next + board.step[d];
+        if (past >= 0 && past < points) board.points[past].within_two_steps = true;
     }
 }
 
@@ -31,23 +35,6 @@ void take_into_box(square_box& box, square s) {
     box.low_y = std::min(box.low_y, s.y);
     box.high_x = std::max(box.high_x, s.x);
     box.high_y = std::max(box.high_y, s.y);
-}
-
-void mark_near_stones(symbol_board& board) {
-    board.stones = {};
-    for (int y = 0; y < board.height; ++y) {
-        const int row = board.index(0, y);
-        int first = -1, last = -1;
-        for (int at = row; at < row + board.width; ++at)
-            if (is_stone(board[at])) {
-                mark_around(board, at);
-                if (first < 0) first = at;
-                last = at;
-            }
-        if (first < 0) continue;
-        take_into_box(board.stones, {first - row, y});
-        take_into_box(board.stones, {last - row, y});
-    }
 }
 
 // The remembered changes since the copy last looked, as stones on empty squares.
@@ -78,13 +65,24 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
     board.stride = width + 2;
     board.points.assign(static_cast<std::size_t>(board.stride) * (height + 2),
                         board_point{frame, false, false});
-    for (int y = 0; y < height; ++y) {
-        board_point* row = &board.points[board.index(0, y)];
-        for (int x = 0; x < width; ++x) row[x].symbol = grid[slot_of(x, y)]->symbol;
-    }
     for (int d = 0; d < direction_count; ++d)
         board.step[d] = (step_y(0, d)) * board.stride + step_x(0, d);
-    mark_near_stones(board);
+    board.stones = {};
+    for (int y = 0; y < height; ++y) {
+        const int row = board.index(0, y);
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x) {
+            const char symbol = grid[slot_of(x, y)]->symbol;
+            board.points[row + x].symbol = symbol;
+            if (!is_stone(symbol)) continue;
+            mark_around(board, row + x);
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        take_into_box(board.stones, {first, y});
+        take_into_box(board.stones, {last, y});
+    }
 }
 
 }  // namespace novra

@@ -22,6 +22,7 @@
 #include "board/cell.h"
 #include "engine/candidates.h"
 #include "engine/fast/line_reach.h"
+#include "engine/fast/line_windows.h"
 #include "engine/fast/square_set.h"
 #include "engine/fast/table_grading.h"
 
@@ -102,6 +103,9 @@ struct grade_cache {
     std::vector<int> moving;       // scratch of the squares going over to another class
     square_set selected;           // scratch of the squares of the classes the selection can keep
     square_set reading_unsettled;  // scratch of the squares whose trials change an unsettled count
+    // What a trial changes on one axis, by the stretch of line it sees there: it depends on
+    // nothing else, so it serves every grading of the engine's life.
+    window_table windows;
     // Scratch of the selection of the best squares, kept so that a reply allocates nothing.
     running_selection selection;
     std::vector<int> best_points;

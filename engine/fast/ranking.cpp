@@ -119,7 +119,7 @@ template <typename Take>
 void grade_candidates(const cell_grid& board, symbol_board& symbols,
                       const position_entries& entries, char own, char opp, grade_cache* cache,
                       ranking_record* record, bool every, Take take) {
-    fast_grader grader(symbols, own, opp, entries);
+    fast_grader grader(symbols, own, opp, entries, cache != nullptr ? &cache->windows : nullptr);
     if (cache != nullptr) begin_grading(*cache, board, symbols, own, opp, entries.base);
     const bool from_kept = cache != nullptr && cache->reused_round != 0;
     if (from_kept) grade_kept_candidates(symbols, grader, *cache);

@@ -1,6 +1,7 @@
 #include "engine/fast/symbol_board.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace novra {
 
@@ -37,6 +38,59 @@ void take_into_box(square_box& box, square s) {
     box.high_y = std::max(box.high_y, s.y);
 }
 
+constexpr std::uint64_t nibble_of_symbol(char c) {
+    switch (c) {
+        case ' ': return empty_nibble;
+        case 'X': return x_nibble;
+        case 'O': return o_nibble;
+        case '!': return frame_nibble;
+        default: return other_nibble;
+    }
+}
+
+void set_nibble(std::vector<std::uint64_t>& words, int nibble, std::uint64_t code) {
+    const unsigned place = static_cast<unsigned>(nibble);
+    std::uint64_t& word = words[place / 16];
+    const unsigned shift = 4 * (place % 16);
+    word = (word & ~(std::uint64_t{15} << shift)) | code << shift;
+}
+
+void put_on_lines(packed_lines& lines, int x, int y, std::uint64_t code) {
+    for (int k = 0; k < axis_count; ++k) set_nibble(lines.words[k], lines.nibble_of(k, x, y), code);
+}
+
+// Lays out the lines of a width x height board, every square of them empty but the frame's.
+// With the frame, a square (fx, fy) = (x + 1, y + 1) of an n x n square: along direction
+// (dx, dy) the line's number dy * fx - dx * fy stays, and the square's place along it rises by
+// one a step, from 0 to n - 1; each line's stretch has line_margin more squares at each end.
+// Those and the squares past the frame are never written: they read as empty squares on every
+// line alike.
+void lay_out_lines(packed_lines& lines, int width, int height) {
+    const int n = std::max(width, height) + 2;
+    const int stretch = (n + 2 * line_margin + 15) / 16 * 16;
+    for (int k = 0; k < axis_count; ++k) {
+        const int dx = step_x(0, k), dy = step_y(0, k);
+        const int lowest_line = std::min(0, dy * (n - 1)) + std::min(0, -dx * (n - 1));
+        const int line_count = std::abs(dx) * (n - 1) + std::abs(dy) * (n - 1) + 1;
+        // The place along the line: a * fx + b * fy + c.
+        const int a = dx, b = dx == 0 ? dy : 0, c = dx + b < 0 ? n - 1 : 0;
+        lines.along_x[k] = dy * stretch + a;
+        lines.along_y[k] = -dx * stretch + b;
+        lines.first[k] =
+            lines.along_x[k] + lines.along_y[k] - lowest_line * stretch + line_margin + c;
+        // One more word: a stretch near the end is read with the word after it.
+        lines.words[k].assign(static_cast<std::size_t>(line_count) * stretch / 16 + 1, 0);
+    }
+    for (int x = -1; x <= width; ++x) {
+        put_on_lines(lines, x, -1, frame_nibble);
+        put_on_lines(lines, x, height, frame_nibble);
+    }
+    for (int y = 0; y < height; ++y) {
+        put_on_lines(lines, -1, y, frame_nibble);
+        put_on_lines(lines, width, y, frame_nibble);
+    }
+}
+
 // The remembered changes since the copy last looked, as stones on empty squares.
 bool follow_changes(const cell_grid& grid, followed_board& copy) {
     symbol_board& board = copy.symbols;
@@ -65,6 +119,7 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
     board.stride = width + 2;
     board.points.assign(static_cast<std::size_t>(board.stride) * (height + 2),
                         board_point{frame, false, false});
+    board.lines.packed = false;
     for (int d = 0; d < direction_count; ++d)
         board.step[d] = (step_y(0, d)) * board.stride + step_x(0, d);
     board.stones = {};
@@ -89,10 +144,25 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
 
 namespace novra {
 
+void pack_lines(symbol_board& board) {
+    if (board.lines.packed) return;
+    lay_out_lines(board.lines, board.width, board.height);
+    const square_box box = board.stones;  // every stone stands in it
+    for (int y = box.low_y; y <= box.high_y; ++y) {
+        const board_point* row = &board.points[board.index(0, y)];
+        for (int x = box.low_x; x <= box.high_x; ++x)
+            if (row[x].symbol != ' ')
+                put_on_lines(board.lines, x, y, nibble_of_symbol(row[x].symbol));
+    }
+    board.lines.packed = true;
+}
+
 void put_stone(symbol_board& board, int at, char stone) {
     board[at] = stone;
     mark_around(board, at);
-    take_into_box(board.stones, square_at(board, at));
+    const square s = square_at(board, at);
+    take_into_box(board.stones, s);
+    if (board.lines.packed) put_on_lines(board.lines, s.x, s.y, nibble_of_symbol(stone));
 }
 
 bool follow_board(const cell_grid& grid, int width, int height, followed_board& copy) {

@@ -44,6 +44,30 @@ struct square_box {
     bool empty() const { return low_x > high_x || low_y > high_y; }
 };
 
+// The symbols of every line of the board along each axis, four bits a square in a string of
+// words, so that a stretch of a line is read with a shift or two (line_windows.h). Each line
+// has a stretch of its own, walked in direction k of its axis k as the bits go up, with room
+// for `line_margin` squares past the frame at both ends, which read as empty squares. They
+// are packed only when a grading asks for them (pack_lines), and then follow every stone put.
+constexpr int line_margin = 8;
+enum line_nibble : std::uint64_t {
+    empty_nibble = 0,
+    x_nibble = 1,  // 'X'
+    o_nibble = 2,  // 'O'
+    frame_nibble = 3,
+    other_nibble = 4,  // a stone of any other symbol
+};
+struct packed_lines {
+    std::array<std::vector<std::uint64_t>, Tarvane::axis_count> words;
+    // The square (x, y) is nibble along_x * x + along_y * y + first of its axis.
+    std::array<int, Tarvane::axis_count> along_x{};
+    std::array<int, Tarvane::axis_count> along_y{};
+    std::array<int, Tarvane::axis_count> first{};
+    bool packed = false;  // the words hold the board's symbols
+
+    int nibble_of(int k, int x, int y) const { return along_x[k] * x + along_y[k] * y + first[k]; }
+};
+
 struct symbol_board {
     int width = 0;
     int height = 0;
@@ -53,6 +77,7 @@ struct symbol_board {
     // Every stone stands in it: the squares near stones are found without a pass over the
     // rest of the board.
     square_box stones;
+    packed_lines lines;  // the same symbols, by line
 
     int index(int x, int y) const { return (y + 1) * stride + x + 1; }
     char operator[](int at) const { return points[at].symbol; }
@@ -69,6 +94,9 @@ inline square square_at(const symbol_board& board, int at) {
 square_box near_stones_box(const symbol_board& board);
 
 void load_symbols(const Tarvane::cell_grid& grid, int width, int height, symbol_board& board);
+
+// Packs the lines of the board's symbols, unless they are packed already.
+void pack_lines(symbol_board& board);
 
 // One more stone on an empty square, with the marks around it.
 void put_stone(symbol_board& board, int at, char stone);

@@ -1,18 +1,28 @@
 #include "engine/fast/trial_grader.h"
 
+#include "engine/fast/line_reach.h"
+
 namespace novra {
 
 using namespace Tarvane;
 
 fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
-    : symbols_(symbols), own_(own), opp_(opp), entries_(found_) {
+    : symbols_(symbols), own_(own), opp_(opp), entries_(found_), windows_(nullptr),
+      mark_(windows_mark(own, opp)) {
     find_entries(symbols_, own_, opp_, found_);
     summaries_ = summarise_position(found_.base, largest_trial_change);
 }
 
-fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries)
+fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries,
+                         window_table* windows)
     : symbols_(symbols), own_(own), opp_(opp), entries_(entries),
-      summaries_(summarise_position(entries.base, largest_trial_change)) {}
+      summaries_(summarise_position(entries.base, largest_trial_change)),
+      windows_(windows_mark(own, opp) == no_windows ? nullptr : windows),
+      mark_(windows_mark(own, opp)) {
+    if (windows_ == nullptr) return;
+    windows_->prepare();
+    pack_lines(symbols_);
+}
 
 namespace {
 
@@ -113,7 +123,7 @@ trial_change change_of(const kept_trial& trial) {
 
 threat_grades fast_grader::grade(int x, int y) {
     kept_trial trial;
-    count_trial(symbols_.index(x, y), trial);
+    count_trial(x, y, trial);
     return grades_of(summarise_trial(summaries_, entries_.base, change_of(trial)));
 }
 
@@ -124,7 +134,7 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     if (kept != nullptr && kept_grades(cache, *kept)) return kept->grades;
     if (kept == nullptr) {
         kept = &fresh_trial(cache, at);
-        count_trial(at, *kept);
+        count_trial(x, y, *kept);
     }
     kept->summaries = summarise_trial(summaries_, entries_.base, change_of(*kept));
     kept->grades = grades_of(kept->summaries);
@@ -143,20 +153,12 @@ void remove_entries(entry_changes& changes, entry_mask mask) {
     for (; mask != 0; mask &= mask - 1) --changes[__builtin_ctz(mask)];
 }
 
-// What one trial stone changes, as it is counted.
-struct trial_count {
-    entry_changes on_own{};
-    entry_changes on_opp{};
-    entry_mask own_touched = 0;
-    entry_mask opp_touched = 0;
-};
-
 // A square seen on axis k keeps its far side and sees the trial stone on the near one; only
 // the entries that differ are counted again. The opponent's trial board is graded by the
 // opponent's searches alone. entries_of reads its sides in axis order, so the far side comes
 // first on the side of direction k (`far_first`).
 template <bool far_first>
-inline void count_seen(trial_count& count, const entry_mask* masks, int k, const seen_square& q) {
+inline void count_seen(axis_change& count, const entry_mask* masks, int k, const seen_square& q) {
     const entry_mask before = masks[axis_count * q.at + k];
     const entry_mask own_after =
         far_first ? graded_by_sides[q.far][q.near_own] : graded_by_sides[q.near_own][q.far];
@@ -165,48 +167,85 @@ inline void count_seen(trial_count& count, const entry_mask* masks, int k, const
         opp_entry_bits;
     const entry_mask own_differ = own_after ^ before;
     if (own_differ != 0) {
-        remove_entries(count.on_own, before & own_differ);
-        add_entries(count.on_own, own_after & own_differ);
+        remove_entries(count.own_change, before & own_differ);
+        add_entries(count.own_change, own_after & own_differ);
         count.own_touched |= own_differ;
     }
     const entry_mask opp_differ = opp_after ^ (before & opp_entry_bits);
     if (opp_differ != 0) {
-        remove_entries(count.on_opp, before & opp_differ);
-        add_entries(count.on_opp, opp_after & opp_differ);
+        remove_entries(count.opp_change, before & opp_differ);
+        add_entries(count.opp_change, opp_after & opp_differ);
         count.opp_touched |= opp_differ;
     }
 }
 
+void clear(axis_change& change) {
+    change.own_change.fill(0);
+    change.opp_change.fill(0);
+    change.own_touched = change.opp_touched = 0;
+}
+
+// The changes of one axis added to those of the others. No count moves by more than
+// largest_trial_change in all, so no byte overflows into the next however the axes are added.
+void add_axis(axis_change& sum, const axis_change& axis) {
+    for (int i = 0; i < 32; ++i) {
+        sum.own_change[i] = static_cast<std::int8_t>(sum.own_change[i] + axis.own_change[i]);
+        sum.opp_change[i] = static_cast<std::int8_t>(sum.opp_change[i] + axis.opp_change[i]);
+    }
+    sum.own_touched |= axis.own_touched;
+    sum.opp_touched |= axis.opp_touched;
+}
+
 }  // namespace
 
-void fast_grader::count_trial(int at, kept_trial& trial) {
-    // A square next to a stone has its sides stored; any other sees only empty squares and the
-    // frame around it.
-    std::array<side_slot, direction_count> open_sides;
-    const side_slot* sides = &entries_.sides[direction_count * at];
-    if (!symbols_.points[at].next_to_stone) {
-        for (int d = 0; d < direction_count; ++d)
-            open_sides[d].shape = side_of(symbols_, entries_, at, d);
-        sides = open_sides.data();
-    }
-    trial_count count;
+void fast_grader::count_axis(int at, int k, axis_change& change) const {
     const entry_mask* masks = entries_.masks.data();
-    // The trial square itself holds a stone now and has no entries.
-    for (int k = 0; k < axis_count; ++k) {
-        remove_entries(count.on_own, masks[axis_count * at + k]);
-        count.own_touched |= masks[axis_count * at + k];
+    // The trial square itself holds a stone now and has no entries: both trial boards lose them.
+    const entry_mask own_square = masks[axis_count * at + k];
+    remove_entries(change.own_change, own_square);
+    remove_entries(change.opp_change, own_square);
+    change.own_touched |= own_square;
+    change.opp_touched |= own_square;
+    const int back = opposite(k);
+    const side_shape ahead = side_of(symbols_, entries_, at, k);
+    const side_shape behind = side_of(symbols_, entries_, at, back);
+    see_on_side(symbols_, entries_, at, k, ahead, behind, own_, opp_,
+                [&](const seen_square& q) { count_seen<true>(change, masks, k, q); });
+    see_on_side(symbols_, entries_, at, back, behind, ahead, own_, opp_,
+                [&](const seen_square& q) { count_seen<false>(change, masks, k, q); });
+}
+
+const axis_change& fast_grader::change_through(int x, int y, int at, int k) {
+    const line_window w = window_of(symbols_.lines, k, x, y) | mark_;
+    if (const axis_change* kept = windows_->find(w)) return *kept;
+    axis_change& made = windows_->add(w);
+    // What the trial reads along the axis lies in the window when its reach does both ways;
+    // the window alone then tells the change.
+    made.too_short = trial_reach(symbols_, at, k) > window_reach ||
+                     trial_reach(symbols_, at, opposite(k)) > window_reach;
+    if (made.too_short) return made;
+    clear(made);
+    count_axis(at, k, made);
+    return made;
+}
+
+void fast_grader::count_trial(int x, int y, kept_trial& trial) {
+    const int at = symbols_.index(x, y);
+    axis_change count;
+    clear(count);
+    if (windows_ == nullptr) {
+        for (int k = 0; k < axis_count; ++k) count_axis(at, k, count);
+    } else {
+        for (int k = 0; k < axis_count; ++k) {
+            const axis_change& change = change_through(x, y, at, k);
+            if (change.too_short)
+                count_axis(at, k, count);
+            else
+                add_axis(count, change);
+        }
     }
-    count.on_opp = count.on_own;
-    count.opp_touched = count.own_touched;
-    for (int k = 0; k < axis_count; ++k) {
-        const int back = opposite(k);
-        see_on_side(symbols_, entries_, at, k, sides[k].shape, sides[back].shape, own_, opp_,
-                    [&](const seen_square& q) { count_seen<true>(count, masks, k, q); });
-        see_on_side(symbols_, entries_, at, back, sides[back].shape, sides[k].shape, own_, opp_,
-                    [&](const seen_square& q) { count_seen<false>(count, masks, k, q); });
-    }
-    trial.own_change = count.on_own;
-    trial.opp_change = count.on_opp;
+    trial.own_change = count.own_change;
+    trial.opp_change = count.opp_change;
     trial.own_touched = count.own_touched;
     trial.opp_touched = count.opp_touched;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/fast/kept_trials.h"
+#include "engine/fast/line_windows.h"
 #include "engine/fast/position_entries.h"
 #include "engine/threat_grades.h"
 
@@ -15,18 +16,25 @@ class fast_grader {
 public:
     // `symbols` must hold the position; a square is set and cleared again during grade().
     fast_grader(symbol_board& symbols, char own, char opp);
-    // With the entries of the position already found.
-    fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries);
+    // With the entries of the position already found; with a table of windows, what a trial
+    // changes on each axis is read from it where it can be, and kept there where it is new.
+    fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries,
+                window_table* windows = nullptr);
     // The codes the trial boards would give the empty square (x, y).
     threat_grades grade(int x, int y);
     // The same, from the trial kept for (x, y) when the new stones leave it as it was; a
     // trial made afresh is kept.
     threat_grades grade(int x, int y, grade_cache& cache);
 
+    // What the trial stone on the empty square (x, y) changes in the position's entry counts,
+    // on trial_own and on trial_opp: the same with or without a table of windows.
+    void count_trial(int x, int y, kept_trial& trial);
+
 private:
-    // What the trial stone on square `at` changes in the position's entry counts, on
-    // trial_own and on trial_opp.
-    void count_trial(int at, kept_trial& trial);
+    // The change through axis k alone, counted from the entries.
+    void count_axis(int at, int k, axis_change& change) const;
+    // The change through axis k as the table gives it, counted and kept there when new.
+    const axis_change& change_through(int x, int y, int at, int k);
 
     symbol_board& symbols_;
     char own_;
@@ -34,6 +42,8 @@ private:
     position_entries found_;
     const position_entries& entries_;
     position_summaries summaries_;  // what each search adds to a trial that leaves it alone
+    window_table* windows_;         // null when the windows are not read
+    line_window mark_;
 };
 
 }  // namespace novra

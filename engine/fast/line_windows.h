@@ -1,0 +1,101 @@
+// Fast path: what a trial changes on one of its lines, kept by the symbols it sees there. A
+// trial stone changes the entries of its own square and of the few squares it sees along each
+// axis, and what it changes on axis k depends on nothing but the symbols of that line as far
+// as the trial reads (trial_reach). On a big board the same short stretches of line come back
+// thousands of times, so what a trial changes on an axis is counted once per stretch and read
+// back for every square that sees the same one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/fast/side_codes.h"
+#include "engine/fast/symbol_board.h"
+
+namespace novra {
+
+// The symbols of a line from `window_reach` squares one way of an empty square to
+// `window_reach` squares the other, the square itself in the middle, four bits each as the
+// packed lines hold them (line_nibble), with direction k of axis k in the high bits; with
+// `o_engine` when the engine plays 'O'. A trial never reads past the frame (trial_reach stops
+// there, and so does every walk of the grader), and the squares past the frame read as empty
+// squares on every line (packed_lines): the window of a square by an edge holds nothing of any
+// other line, and a trial by an edge reads only what it reads by any other.
+using line_window = std::uint64_t;
+constexpr int window_reach = 5;
+constexpr int window_bits = 4 * (2 * window_reach + 1);
+constexpr line_window o_engine = line_window{1} << 63;
+static_assert(window_reach < line_margin && window_bits < 63);
+
+// The window of square (x, y) along axis k, without the side's mark.
+inline line_window window_of(const packed_lines& lines, int k, int x, int y) {
+    const unsigned bit = 4 * static_cast<unsigned>(lines.nibble_of(k, x, y) - window_reach);
+    const std::uint64_t* words = &lines.words[k][bit / 64];
+    const unsigned shift = bit % 64;
+    // Two shifts for the high word, so that a shift of 64 is never asked for.
+    const line_window both = words[0] >> shift | (words[1] << 1) << (63 - shift);
+    return both & ((line_window{1} << window_bits) - 1);
+}
+
+// The side's mark of the windows of an engine playing `own` against `opp`, or no_windows
+// when the windows do not tell their symbols apart.
+constexpr line_window no_windows = 1;
+inline line_window windows_mark(char own, char opp) {
+    if (own == 'X' && opp == 'O') return 0;
+    if (own == 'O' && opp == 'X') return o_engine;
+    return no_windows;
+}
+
+// What a trial changes through one axis: the entries of its own square there go, and those of
+// the squares it sees along the axis change, on trial_own and on trial_opp, with the counts
+// touched, exactly as the whole trial adds them up.
+struct axis_change {
+    std::array<std::int8_t, 32> own_change;
+    std::array<std::int8_t, 32> opp_change;
+    entry_mask own_touched;
+    entry_mask opp_touched;
+    line_window window;  // whose change this is
+    // The trial reads farther than the window along the axis: the change is counted from the
+    // board each time, and nothing else here is read.
+    bool too_short;
+};
+
+// The changes of the windows met so far, one after the other, found by open addressing on the
+// window. Nothing in it depends on a position, so it serves every grading of the engine's life.
+// It holds at most half as many windows as it has slots, and is cleared when it reaches that.
+// The changes take memory only as they come: a table that meets a few thousand windows touches
+// little more than those.
+class window_table {
+public:
+    // At most 16 slot bits: a place fits the slots.
+    explicit window_table(int slot_bits = 14) : shift_(64 - slot_bits) {}
+
+    // Takes its memory, the first time only; before find and add.
+    void prepare();
+    // The change kept for `w`, or null.
+    const axis_change* find(line_window w) const;
+    // A place for the change of `w`, which is not in the table, its window written.
+    axis_change& add(line_window w);
+    std::size_t size() const { return changes_.size(); }
+
+private:
+    std::size_t slot_of(line_window w) const {
+        return static_cast<std::size_t>((w * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+
+    int shift_;
+    std::vector<std::uint16_t> slots_;  // a change's place + 1; 0 free
+    std::vector<axis_change> changes_;
+};
+
+inline const axis_change* window_table::find(line_window w) const {
+    const std::size_t last = slots_.size() - 1;
+    for (std::size_t s = slot_of(w);; s = (s + 1) & last) {
+        if (slots_[s] == 0) return nullptr;
+        const axis_change& kept = changes_[slots_[s] - 1u];
+        if (kept.window == w) return &kept;
+    }
+}
+
+}  // namespace novra

@@ -1,0 +1,182 @@
+// What a trial changes on one axis, read from the table of line windows: the packed lines hold
+// the symbols a walk along the board reads, and the table gives every trial exactly what the
+// trial counted from the board gives, on every axis of every empty square.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "engine/fast/line_reach.h"
+#include "engine/fast/line_windows.h"
+#include "engine/fast/trial_grader.h"
+#include "tests/fast_path_games.h"
+
+namespace {
+
+using namespace Tarvane;
+using namespace novra;
+using namespace novra_test;
+
+std::uint64_t nibble_read(char c) {
+    switch (c) {
+        case ' ': return empty_nibble;
+        case 'X': return x_nibble;
+        case 'O': return o_nibble;
+        case '!': return frame_nibble;
+        default: return other_nibble;
+    }
+}
+
+// The window of (x, y) along axis k as a walk on the flat board reads it: stopping at the
+// frame, past which every square reads as empty.
+line_window walked_window(const symbol_board& board, int x, int y, int k) {
+    line_window w = nibble_read(board[board.index(x, y)]) << (4 * window_reach);
+    for (const int d : {k, opposite(k)}) {
+        int at = board.index(x, y);
+        for (int n = 1; n <= window_reach; ++n) {
+            at += board.step[d];
+            const std::uint64_t code = nibble_read(board[at]);
+            const int place = d == k ? window_reach + n : window_reach - n;
+            w |= code << (4 * place);
+            if (code == frame_nibble) break;
+        }
+    }
+    return w;
+}
+
+// A run of `length` stones of `s` from (x, y) along direction d, as far as the board goes.
+void place_run(position& p, int x, int y, int d, int length, char s) {
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    for (int n = 0; n < length; ++n, x = step_x(x, d), y = step_y(y, d))
+        place_stone(p.board.grid, p.board.width, p.board.height, x, y, s, false, false);
+    p.description +=
+        " run of " + std::string(1, s) + " from " + std::to_string(x) + "," + std::to_string(y);
+}
+
+// Random boards of every density, by the edges and in the corners, some with runs longer than
+// a window.
+std::unique_ptr<position> random_position(std::mt19937& rng, int round) {
+    const int width = 5 + static_cast<int>(rng() % 16), height = 5 + static_cast<int>(rng() % 16);
+    auto made = std::make_unique<position>(width, height);
+    position& p = *made;
+    const int area = width * height;
+    const int stones = round % 3 == 0 ? area / 20 : round % 3 == 1 ? area / 4 : area * 3 / 4;
+    fill_randomly(p, rng, stones);
+    if (round % 2 == 0) {
+        const char runs[] = {'X', 'O', '#'};
+        for (int r = 0; r < 3; ++r)
+            place_run(p, static_cast<int>(rng() % width), static_cast<int>(rng() % height),
+                      static_cast<int>(rng() % direction_count), 3 + static_cast<int>(rng() % 8),
+                      runs[rng() % 3]);
+    }
+    return made;
+}
+
+void expect_windows_walked(const symbol_board& board, const std::string& description) {
+    for (int y = 0; y < board.height; ++y)
+        for (int x = 0; x < board.width; ++x)
+            for (int k = 0; k < axis_count; ++k)
+                ASSERT_EQ(window_of(board.lines, k, x, y), walked_window(board, x, y, k))
+                    << description << " at " << x << "," << y << " axis " << k;
+}
+
+// Packed from a board loaded whole, with stones put on one by one before and after, and on a
+// board loaded again at another size.
+TEST(LineWindows, PackedLinesReadAsAWalkAlongTheBoard) {
+    std::mt19937 rng(2207);
+    symbol_board reused;
+    const char symbols[] = {'X', 'O', '#'};
+    const auto put_stones = [&](const position& p, int count) {
+        for (int n = 0; n < count; ++n) {
+            const int at = reused.index(static_cast<int>(rng() % p.board.width),
+                                        static_cast<int>(rng() % p.board.height));
+            if (reused[at] == ' ') put_stone(reused, at, symbols[rng() % 3]);
+        }
+    };
+    for (int round = 0; round < 60; ++round) {
+        const std::unique_ptr<position> made = random_position(rng, round);
+        position& p = *made;
+        load_symbols(p.board.grid, p.board.width, p.board.height, reused);
+        if (round % 2 == 1) put_stones(p, 5);
+        pack_lines(reused);
+        expect_windows_walked(reused, p.description);
+        put_stones(p, 10);
+        expect_windows_walked(reused, p.description + " and ten stones more");
+    }
+}
+
+bool same_changes(const kept_trial& a, const kept_trial& b) {
+    return a.own_change == b.own_change && a.opp_change == b.opp_change &&
+           a.own_touched == b.own_touched && a.opp_touched == b.opp_touched;
+}
+
+// Every empty square of many boards, for both engines, with a table that keeps its windows and
+// with one so small that it is cleared again and again: the same trial as counted from the
+// board, byte for byte, read from the table the first time a window is met and every time after.
+TEST(LineWindows, TrialsFromTheTableCountAsTrialsFromTheBoard) {
+    std::mt19937 rng(1811);
+    int trials = 0, read_past_window = 0, clears = 0;
+    for (const int slot_bits : {14, 6}) {
+        window_table table(slot_bits);
+        for (int round = 0; round < 90; ++round) {
+            const std::unique_ptr<position> made = random_position(rng, round);
+            position& p = *made;
+            symbol_board symbols;
+            load_symbols(p.board.grid, p.board.width, p.board.height, symbols);
+            for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}}) {
+                position_entries entries;
+                find_entries(symbols, own, opp, entries);
+                fast_grader counted(symbols, own, opp, entries);
+                fast_grader from_table(symbols, own, opp, entries, &table);
+                for (int pass = 0; pass < 2; ++pass)
+                    for (int y = 0; y < symbols.height; ++y)
+                        for (int x = 0; x < symbols.width; ++x) {
+                            const int at = symbols.index(x, y);
+                            if (symbols[at] != ' ') continue;
+                            kept_trial expected, read;
+                            counted.count_trial(x, y, expected);
+                            const std::size_t before = table.size();
+                            from_table.count_trial(x, y, read);
+                            if (table.size() < before) ++clears;
+                            ++trials;
+                            for (int d = 0; d < direction_count; ++d)
+                                if (trial_reach(symbols, at, d) > window_reach) ++read_past_window;
+                            ASSERT_TRUE(same_changes(expected, read))
+                                << p.description << " at " << x << "," << y << ", engine " << own
+                                << ", pass " << pass;
+                        }
+            }
+        }
+    }
+    EXPECT_GT(trials, 50000);
+    EXPECT_GT(read_past_window, 500);
+    EXPECT_GT(clears, 100);
+}
+
+// Symbols the windows do not tell apart are counted from the board alone.
+TEST(LineWindows, OtherSymbolsForTheEnginesAreCountedFromTheBoard) {
+    std::mt19937 rng(97);
+    const std::unique_ptr<position> made = random_position(rng, 1);
+    position& p = *made;
+    symbol_board symbols;
+    load_symbols(p.board.grid, p.board.width, p.board.height, symbols);
+    position_entries entries;
+    find_entries(symbols, 'X', '#', entries);
+    window_table table;
+    fast_grader counted(symbols, 'X', '#', entries);
+    fast_grader from_table(symbols, 'X', '#', entries, &table);
+    for (int y = 0; y < symbols.height; ++y)
+        for (int x = 0; x < symbols.width; ++x) {
+            if (symbols[symbols.index(x, y)] != ' ') continue;
+            kept_trial expected, read;
+            counted.count_trial(x, y, expected);
+            from_table.count_trial(x, y, read);
+            ASSERT_TRUE(same_changes(expected, read)) << p.description << " at " << x << "," << y;
+        }
+    EXPECT_EQ(table.size(), 0u);
+}
+
+}  // namespace

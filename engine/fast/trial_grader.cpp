@@ -1,5 +1,7 @@
 #include "engine/fast/trial_grader.h"
 
+#include <cstring>
+
 #include "engine/fast/line_reach.h"
 
 namespace novra {
@@ -185,15 +187,30 @@ void clear(axis_change& change) {
     change.own_touched = change.opp_touched = 0;
 }
 
-// The changes of one axis added to those of the others. No count moves by more than
-// largest_trial_change in all, so no byte overflows into the next however the axes are added.
-void add_axis(axis_change& sum, const axis_change& axis) {
-    for (int i = 0; i < 32; ++i) {
-        sum.own_change[i] = static_cast<std::int8_t>(sum.own_change[i] + axis.own_change[i]);
-        sum.opp_change[i] = static_cast<std::int8_t>(sum.opp_change[i] + axis.opp_change[i]);
-    }
-    sum.own_touched |= axis.own_touched;
-    sum.opp_touched |= axis.opp_touched;
+// In the table every change of an axis is kept biased by this in each byte: a change of one
+// axis lies within [-5, 4] (the entry of its own square goes, and each of at most four squares
+// seen gains or loses one), so a biased one lies within [3, 12], and the biased changes of four
+// axes add up in whole words, eight at a time, without a carry from one byte into the next.
+constexpr std::uint64_t change_bias = 0x0808080808080808ull;
+constexpr std::uint64_t top_bits = 0x8080808080808080ull;
+
+void bias(std::array<std::int8_t, 32>& changes) {
+    for (std::int8_t& c : changes) c = static_cast<std::int8_t>(c + (change_bias & 0xFF));
+}
+
+void add_biased(std::array<std::uint64_t, 4>& sum, const std::array<std::int8_t, 32>& changes) {
+    std::array<std::uint64_t, 4> words;
+    std::memcpy(words.data(), changes.data(), sizeof words);
+    for (int w = 0; w < 4; ++w) sum[w] += words[w];
+}
+
+// The changes of the sum, the biases `biases` taken off: each byte of the sum, below 128, is
+// raised by 128 less its bias, which borrows nothing, and the top bit then flipped back.
+void unbias(const std::array<std::uint64_t, 4>& sum, std::uint64_t biases,
+            std::array<std::int8_t, 32>& changes) {
+    std::array<std::uint64_t, 4> words;
+    for (int w = 0; w < 4; ++w) words[w] = (sum[w] + (top_bits - biases)) ^ top_bits;
+    std::memcpy(changes.data(), words.data(), sizeof words);
 }
 
 }  // namespace
@@ -226,23 +243,38 @@ const axis_change& fast_grader::change_through(int x, int y, int at, int k) {
     if (made.too_short) return made;
     clear(made);
     count_axis(at, k, made);
+    bias(made.own_change);
+    bias(made.opp_change);
     return made;
 }
 
 void fast_grader::count_trial(int x, int y, kept_trial& trial) {
     const int at = symbols_.index(x, y);
     axis_change count;
-    clear(count);
     if (windows_ == nullptr) {
+        clear(count);
         for (int k = 0; k < axis_count; ++k) count_axis(at, k, count);
     } else {
+        std::array<std::uint64_t, 4> own{}, opp{};
+        std::uint64_t biases = 0;
+        unsigned read_past = 0;  // the axes whose trial reads past its window
+        count.own_touched = count.opp_touched = 0;
         for (int k = 0; k < axis_count; ++k) {
             const axis_change& change = change_through(x, y, at, k);
-            if (change.too_short)
-                count_axis(at, k, count);
-            else
-                add_axis(count, change);
+            if (change.too_short) {
+                read_past |= 1u << k;
+                continue;
+            }
+            add_biased(own, change.own_change);
+            add_biased(opp, change.opp_change);
+            biases += change_bias;
+            count.own_touched |= change.own_touched;
+            count.opp_touched |= change.opp_touched;
         }
+        unbias(own, biases, count.own_change);
+        unbias(opp, biases, count.opp_change);
+        for (int k = 0; k < axis_count; ++k)
+            if ((read_past >> k & 1) != 0) count_axis(at, k, count);
     }
     trial.own_change = count.own_change;
     trial.opp_change = count.opp_change;

@@ -201,4 +201,65 @@ TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
     }
 }
 
+// A kept trial takes the new counts of the searches it changes without being summed again
+// only when each of them gives it what it gave before: then its summaries, summed over every
+// search, are those of the old counts. Counts near the thresholds, a few searches moved between
+// the two positions, trial changes up to the largest a trial makes.
+TEST(FastPath, TrialPartsThatStandKeepTheTrialSummaries) {
+    std::mt19937 rng(2212);
+    constexpr int most = largest_trial_change;
+    const auto pick = [&rng](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    int stood = 0, moved = 0;
+    for (int round = 0; round < 20000; ++round) {
+        entry_tally before, now;
+        for (int bit = 0; bit < 32; ++bit)
+            if (bit % two_sided_shift < graded_search_count) before.count[bit] = pick(0, 6);
+        now = before;
+        unsigned searches = 0;
+        for (int n = pick(1, 3); n > 0; --n) {
+            const int search = pick(0, graded_search_count - 1);
+            searches |= 1u << search;
+            for (const int bit : {search, search + two_sided_shift})
+                now.count[bit] = std::max(0, now.count[bit] + pick(-3, 3));
+        }
+        std::array<std::int8_t, 32> own{}, opp{};
+        entry_mask own_touched = 0, opp_touched = 0;
+        for (int n = pick(0, 8); n > 0; --n) {
+            const int bit =
+                pick(0, graded_search_count - 1) + (pick(0, 1) == 0 ? 0 : two_sided_shift);
+            const bool on_own = pick(0, 1) == 0;
+            std::int8_t& change = on_own ? own[bit] : opp[bit];
+            const int lowest = -std::min(before.count[bit], now.count[bit]);
+            change = static_cast<std::int8_t>(std::clamp(change + pick(-most, most), lowest, most));
+            (on_own ? own_touched : opp_touched) |= 1u << bit;
+        }
+        const auto summaries_on = [&](const entry_tally& base) {
+            entry_tally on_own = base, on_opp = base;
+            for (int bit = 0; bit < 32; ++bit) {
+                on_own.count[bit] += own[bit];
+                on_opp.count[bit] += opp[bit];
+            }
+            return summarise_tallies(on_own, on_opp, ~0u, ~0u);
+        };
+        if (!same_trial_parts(before, now, {own.data(), opp.data(), own_touched, opp_touched},
+                              searches)) {
+            ++moved;
+            continue;
+        }
+        ++stood;
+        const trial_summaries was = summaries_on(before), is = summaries_on(now);
+        const auto same = [](const fold_summary& a, const fold_summary& b) {
+            return a.largest == b.largest && a.kinds == b.kinds;
+        };
+        ASSERT_TRUE(same(was.attack, is.attack) && same(was.block, is.block) &&
+                    was.residual_summarised == is.residual_summarised &&
+                    (!was.residual_summarised || same(was.residual, is.residual)))
+            << "round " << round;
+    }
+    EXPECT_GT(stood, 2000);
+    EXPECT_GT(moved, 2000);
+}
+
 }  // namespace

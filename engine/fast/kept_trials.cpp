@@ -232,6 +232,7 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
         return;
     }
     compare_counts(cache, base);
+    cache.base_before = cache.graded_base;
     cache.graded_base = base;
     const square_box box = near_stones_box(symbols);
     cache.first_point = symbols.index(box.low_x, box.low_y);
@@ -316,6 +317,21 @@ void move_classes(grade_cache& cache) {
     }
 }
 
+// Whether the kept trial of square `at`, which changes an unsettled count, gets the same
+// codes from every search whose counts it changes as before the new stones: then its class
+// stands, as long as it changes no count of a search that moved every class.
+bool trial_stands(const grade_cache& cache, int at) {
+    constexpr unsigned search_bits = (1u << two_sided_shift) - 1;
+    const entry_mask reads = cache.squares[at].reads;
+    const unsigned searches = (reads | reads >> two_sided_shift) & search_bits & cache.unsettled;
+    if ((searches & cache.moved) != 0) return false;
+    const kept_trial& trial = cache.trials[at];
+    return same_trial_parts(
+        cache.base_before, cache.graded_base,
+        {trial.own_change.data(), trial.opp_change.data(), trial.own_touched, trial.opp_touched},
+        searches);
+}
+
 }  // namespace
 
 void gather_squares_to_grade(grade_cache& cache) {
@@ -326,8 +342,10 @@ void gather_squares_to_grade(grade_cache& cache) {
     reading.clear_between(cache.first_point, cache.end_point);
     for (entry_mask m = cache.unsettled; m != 0; m &= m - 1)
         reading.unite_between(cache.reading[__builtin_ctz(m)], cache.first_point, cache.end_point);
-    reading.for_each_between(cache.first_point, cache.end_point,
-                             [&cache](int at) { cache.to_grade.push_back(at); });
+    reading.for_each_between(cache.first_point, cache.end_point, [&cache](int at) {
+        if (cache.squares[at].summary != to_remake && !trial_stands(cache, at))
+            cache.to_grade.push_back(at);
+    });
 }
 
 void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,

@@ -318,4 +318,48 @@ trial_summaries summarise_trial(const position_summaries& position, const entry_
     return s;
 }
 
+namespace {
+
+bool operator==(const fold_summary& a, const fold_summary& b) {
+    return a.largest == b.largest && a.kinds == b.kinds;
+}
+
+// What search i of a list adds with the counts `c` and the changes `one` and `two`.
+template <std::size_t N>
+const fold_summary& part_with(const std::array<summary_row, N>& rows,
+                              const std::array<class_pairs_of_counts, N>& pairs, int i,
+                              split_counts c, const std::int8_t* one, const std::int8_t* two) {
+    return rows[i][pairs[i].of(c.one_sided[i] + one[i], c.two_sided[i] + two[i])];
+}
+
+}  // namespace
+
+bool same_trial_parts(const entry_tally& before, const entry_tally& now, const trial_change& change,
+                      unsigned searches) {
+    const summary_tables& t = summaries;
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    const int* b = before.count.data();
+    const int* n = now.count.data();
+    for (unsigned m = searches & ((1u << o) - 1); m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        if (!(part_with(t.attack, t.attack_pairs, i, {b, b + two}, change.own, change.own + two) ==
+              part_with(t.attack, t.attack_pairs, i, {n, n + two}, change.own, change.own + two)))
+            return false;
+    }
+    for (unsigned m = searches >> o; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        const split_counts was{b + o, b + two + o};
+        const split_counts is{n + o, n + two + o};
+        const std::int8_t* own = change.own + o;
+        const std::int8_t* opp = change.opp + o;
+        if (!(part_with(t.block, t.opp_pairs, i, was, opp, opp + two) ==
+              part_with(t.block, t.opp_pairs, i, is, opp, opp + two)) ||
+            !(part_with(t.residual, t.opp_pairs, i, was, own, own + two) ==
+              part_with(t.residual, t.opp_pairs, i, is, own, own + two)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace novra

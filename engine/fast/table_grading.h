@@ -129,6 +129,12 @@ struct trial_change {
 trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
                                 const trial_change& change);
 
+// Whether a trial that changes the counts by `change` gets the same from each search in
+// `searches` (bit i: search i, the engine's first) on the counts `before` as on `now`, on every
+// list that search adds to: then its summaries stand where the counts of no other search moved.
+bool same_trial_parts(const entry_tally& before, const entry_tally& now, const trial_change& change,
+                      unsigned searches);
+
 // The grades that the summaries fold to; the residual summary is read only when the block
 // code is not -1.
 threat_grades grades_of(const trial_summaries& summaries);

@@ -23,7 +23,7 @@ bool replies_and_answers(const grade_cache& cache, const cell_grid& grid,
     const std::uint64_t changes = grid.change_count - cache.change_count;
     if (grid.change_count <= cache.change_count || changes % 2 != 0 || changes > remembered_changes)
         return false;
-    stones.count = 0;
+    stones.clear();
     for (std::uint64_t n = 0; n < changes; ++n) {
         const int at = square_of_slot(
             symbols, grid.recent_changes[(cache.change_count + n) % remembered_changes]);
@@ -88,8 +88,8 @@ constexpr int empty_squares_read = 2;
 // the new stones, become squares to make afresh. Every candidate lies in the box near the
 // stones, so the lines are walked only as far as it reaches, and only until the squares
 // beyond are too far away to read the stone.
-void remake_within_reach(grade_cache& cache, const symbol_board& symbols, int stone) {
-    const square_box box = near_stones_box(symbols);
+void remake_within_reach(grade_cache& cache, const symbol_board& symbols, const square_box& box,
+                         int stone) {
     const square s = square_at(symbols, stone);
     const auto empty_before = [&](int p) {
         return symbols[p] == ' ' || (symbols[p] != '!' && cache.new_stones.contains(p));
@@ -102,9 +102,10 @@ void remake_within_reach(grade_cache& cache, const symbol_board& symbols, int st
         for (int n = 1; n <= steps; ++n) {
             at += symbols.step[d];
             // The stone lies n steps from `at` the other way, on the board before the new
-            // stones.
+            // stones; a trial reads at least two squares along a line that does not end next
+            // to it.
             if (cache.kept.contains(at) && cache.squares[at].summary != to_remake &&
-                n <= trial_reach_before(symbols, at, opposite(d), cache.new_stones))
+                (n <= 2 || n <= trial_reach_before(symbols, at, opposite(d), cache.new_stones)))
                 remake(cache, at);
             if (n >= 3 && empty_before(at) && ++empties > empty_squares_read) break;
         }
@@ -242,7 +243,7 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
             leave(cache, stone);
             cache.kept.erase(stone);
         }
-    for (const int stone : cache.new_stones) remake_within_reach(cache, symbols, stone);
+    for (const int stone : cache.new_stones) remake_within_reach(cache, symbols, box, stone);
     for (const int stone : cache.new_stones) add_new_candidates(cache, symbols, stone);
 }
 

@@ -201,6 +201,34 @@ TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
     }
 }
 
+// The steady changes of a count are exactly those that leave a trial's count in the class it
+// had before the new stones: every pair of counts up to well past twice each threshold, every
+// change a trial makes that keeps both counts at zero or above.
+TEST(FastPath, SteadyChangesKeepTheClassOfTheCount) {
+    constexpr int most = largest_trial_change;
+    for (int bit = 0; bit < 32; ++bit) {
+        const int search = bit % two_sided_shift;
+        if (search >= graded_search_count) continue;
+        const count_thresholds t = search < attack_search_count
+                                       ? attack_rows[search].threshold
+                                       : opp_rows[search - attack_search_count].threshold;
+        const int threshold = bit < two_sided_shift ? t.one_sided : t.two_sided;
+        for (int a = 0; a <= 40; ++a)
+            for (int b = 0; b <= 40; ++b) {
+                entry_tally before, now;
+                before.count[bit] = a;
+                now.count[bit] = b;
+                const steady_changes steady = steady_changes_of(before, now);
+                for (int d = -std::min({a, b, most}); d <= most; ++d) {
+                    const bool kept =
+                        count_class(a + d, threshold, true) == count_class(b + d, threshold, true);
+                    ASSERT_EQ((steady.of_count[bit] >> (d + 32) & 1) != 0, kept)
+                        << "count " << bit << " from " << a << " to " << b << " changed by " << d;
+                }
+            }
+    }
+}
+
 // A kept trial takes the new counts of the searches it changes without being summed again
 // only when each of them gives it what it gave before: then its summaries, summed over every
 // search, are those of the old counts. Counts near the thresholds, a few searches moved between
@@ -243,8 +271,8 @@ TEST(FastPath, TrialPartsThatStandKeepTheTrialSummaries) {
             }
             return summarise_tallies(on_own, on_opp, ~0u, ~0u);
         };
-        if (!same_trial_parts(before, now, {own.data(), opp.data(), own_touched, opp_touched},
-                              searches)) {
+        if (!same_trial_parts(before, now, steady_changes_of(before, now),
+                              {own.data(), opp.data(), own_touched, opp_touched}, searches)) {
             ++moved;
             continue;
         }

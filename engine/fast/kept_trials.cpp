@@ -235,6 +235,7 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     compare_counts(cache, base);
     cache.base_before = cache.graded_base;
     cache.graded_base = base;
+    if (cache.unsettled != 0) cache.steady = steady_changes_of(cache.base_before, base);
     const square_box box = near_stones_box(symbols);
     cache.first_point = symbols.index(box.low_x, box.low_y);
     cache.end_point = symbols.index(box.high_x, box.high_y) + 1;
@@ -328,7 +329,7 @@ bool trial_stands(const grade_cache& cache, int at) {
     if ((searches & cache.moved) != 0) return false;
     const kept_trial& trial = cache.trials[at];
     return same_trial_parts(
-        cache.base_before, cache.graded_base,
+        cache.base_before, cache.graded_base, cache.steady,
         {trial.own_change.data(), trial.opp_change.data(), trial.own_touched, trial.opp_touched},
         searches);
 }

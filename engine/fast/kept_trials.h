@@ -117,8 +117,10 @@ struct grade_cache {
     char own = 0;                    // the engine's symbol at the latest grading
     char opp = 0;
     entry_tally graded_base;  // the position's counts at the latest grading
-    // In a grading that starts from the previous one, the counts at the previous grading.
+    // In a grading that starts from the previous one, the counts at the previous grading, and
+    // the changes a trial may make to each count that leave its class as it was.
     entry_tally base_before;
+    steady_changes steady{};
     // Both counts of every search with a count that the new stones changed where a trial could
     // still change its class: a reused trial that changes one of them is graded again.
     entry_mask unsettled = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/fast/kept_trials.h"
+
 namespace novra {
 
 namespace {
@@ -334,11 +336,79 @@ const fold_summary& part_with(const std::array<summary_row, N>& rows,
 
 }  // namespace
 
-bool same_trial_parts(const entry_tally& before, const entry_tally& now, const trial_change& change,
+namespace {
+
+count_thresholds thresholds_of_search(int search) {
+    return search < attack_search_count ? attack_rows[search].threshold
+                                        : opp_rows[search - attack_search_count].threshold;
+}
+
+// The searches whose classes do not follow each count alone: with a threshold of 0, a count
+// of 0 is in class 2 unless the other count is 0 too.
+constexpr unsigned searches_told_by_both_counts() {
+    unsigned searches = 0;
+    for (int i = 0; i < attack_search_count; ++i)
+        if (attack_rows[i].threshold.one_sided == 0 || attack_rows[i].threshold.two_sided == 0)
+            searches |= 1u << i;
+    for (int i = 0; i < opp_search_count; ++i)
+        if (opp_rows[i].threshold.one_sided == 0 || opp_rows[i].threshold.two_sided == 0)
+            searches |= 1u << (attack_search_count + i);
+    return searches;
+}
+constexpr unsigned told_by_both = searches_told_by_both_counts();
+
+constexpr int steady_offset = 32;
+static_assert(largest_trial_change < steady_offset, "a trial's change fits the mask");
+
+// Bits low..high of a mask, those within 0..63.
+std::uint64_t bits_between(int low, int high) {
+    low = std::max(low, 0);
+    high = std::min(high, 63);
+    if (low > high) return 0;
+    return (~std::uint64_t{0} << low) & (~std::uint64_t{0} >> (63 - high));
+}
+
+bool steady(const steady_changes& s, int count, int change) {
+    return (s.of_count[count] >> (change + steady_offset) & 1) != 0;
+}
+
+}  // namespace
+
+steady_changes steady_changes_of(const entry_tally& before, const entry_tally& now) {
+    steady_changes s;
+    for (int i = 0; i < 32; ++i) {
+        s.of_count[i] = ~std::uint64_t{0};
+        const int a = before.count[i], b = now.count[i];
+        if (a == b || i % two_sided_shift >= graded_search_count) continue;
+        const count_thresholds t = thresholds_of_search(i % two_sided_shift);
+        const int threshold = i < two_sided_shift ? t.one_sided : t.two_sided;
+        // The class rises at T and at 2T: a change d moves it when one of a + d and b + d is
+        // below such a step and the other is not.
+        const int low = std::min(a, b), high = std::max(a, b);
+        for (const int step : {threshold, 2 * threshold})
+            s.of_count[i] &=
+                ~bits_between(step - high + steady_offset, step - low - 1 + steady_offset);
+    }
+    return s;
+}
+
+bool same_trial_parts(const entry_tally& before, const entry_tally& now,
+                      const steady_changes& steady_by, const trial_change& change,
                       unsigned searches) {
-    const summary_tables& t = summaries;
     constexpr int o = attack_search_count;
     constexpr int two = two_sided_shift;
+    // Where each count keeps its class, the search gives the same to every list; elsewhere the
+    // codes of the classes are compared.
+    for (unsigned m = searches & ~told_by_both; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        if (steady(steady_by, i, change.own[i]) &&
+            steady(steady_by, two + i, change.own[two + i]) &&
+            (i < o || (steady(steady_by, i, change.opp[i]) &&
+                       steady(steady_by, two + i, change.opp[two + i]))))
+            searches &= ~(1u << i);
+    }
+    if (searches == 0) return true;
+    const summary_tables& t = summaries;
     const int* b = before.count.data();
     const int* n = now.count.data();
     for (unsigned m = searches & ((1u << o) - 1); m != 0; m &= m - 1) {

@@ -230,9 +230,10 @@ TEST(FastPath, SteadyChangesKeepTheClassOfTheCount) {
 }
 
 // A kept trial takes the new counts of the searches it changes without being summed again
-// only when each of them gives it what it gave before: then its summaries, summed over every
-// search, are those of the old counts. Counts near the thresholds, a few searches moved between
-// the two positions, trial changes up to the largest a trial makes.
+// exactly when each of them gives it what it gave before, on each list the search adds to: then
+// its summaries, summed over every search, are those of the old counts. Counts near the
+// thresholds and at zero, a few searches moved between the two positions, trial changes up to
+// the largest a trial makes.
 TEST(FastPath, TrialPartsThatStandKeepTheTrialSummaries) {
     std::mt19937 rng(2212);
     constexpr int most = largest_trial_change;
@@ -243,7 +244,8 @@ TEST(FastPath, TrialPartsThatStandKeepTheTrialSummaries) {
     for (int round = 0; round < 20000; ++round) {
         entry_tally before, now;
         for (int bit = 0; bit < 32; ++bit)
-            if (bit % two_sided_shift < graded_search_count) before.count[bit] = pick(0, 6);
+            if (bit % two_sided_shift < graded_search_count)
+                before.count[bit] = pick(0, 3) == 0 ? 0 : pick(0, 6);
         now = before;
         unsigned searches = 0;
         for (int n = pick(1, 3); n > 0; --n) {
@@ -271,16 +273,40 @@ TEST(FastPath, TrialPartsThatStandKeepTheTrialSummaries) {
             }
             return summarise_tallies(on_own, on_opp, ~0u, ~0u);
         };
-        if (!same_trial_parts(before, now, steady_changes_of(before, now),
-                              {own.data(), opp.data(), own_touched, opp_touched}, searches)) {
+        const auto same = [](const fold_summary& a, const fold_summary& b) {
+            return a.largest == b.largest && a.kinds == b.kinds;
+        };
+        // What each search gives the trial on its lists, summed alone.
+        const auto parts_stand = [&] {
+            const auto with = [](entry_tally counts, const std::array<std::int8_t, 32>& change) {
+                for (int bit = 0; bit < 32; ++bit) counts.count[bit] += change[bit];
+                return counts;
+            };
+            const entry_tally own_was = with(before, own), own_is = with(now, own);
+            const entry_tally opp_was = with(before, opp), opp_is = with(now, opp);
+            for (int i = 0; i < graded_search_count; ++i) {
+                if ((searches >> i & 1) == 0) continue;
+                const unsigned one = 1u << i;
+                const trial_summaries a = summarise_searches(own_was, one),
+                                      b = summarise_searches(own_is, one);
+                if (i < attack_search_count ? !same(a.attack, b.attack)
+                                            : !same(a.residual, b.residual) ||
+                                                  !same(summarise_searches(opp_was, one).block,
+                                                        summarise_searches(opp_is, one).block))
+                    return false;
+            }
+            return true;
+        };
+        const bool stands =
+            same_trial_parts(before, now, steady_changes_of(before, now),
+                             {own.data(), opp.data(), own_touched, opp_touched}, searches);
+        ASSERT_EQ(stands, parts_stand()) << "round " << round;
+        if (!stands) {
             ++moved;
             continue;
         }
         ++stood;
         const trial_summaries was = summaries_on(before), is = summaries_on(now);
-        const auto same = [](const fold_summary& a, const fold_summary& b) {
-            return a.largest == b.largest && a.kinds == b.kinds;
-        };
         ASSERT_TRUE(same(was.attack, is.attack) && same(was.block, is.block) &&
                     was.residual_summarised == is.residual_summarised &&
                     (!was.residual_summarised || same(was.residual, is.residual)))

@@ -357,6 +357,19 @@ constexpr unsigned searches_told_by_both_counts() {
 }
 constexpr unsigned told_by_both = searches_told_by_both_counts();
 
+// The searches with a threshold of 0 on both sides: in class 2 on both unless both counts are 0.
+constexpr unsigned searches_with_no_threshold() {
+    unsigned searches = 0;
+    for (int i = 0; i < attack_search_count; ++i)
+        if (attack_rows[i].threshold.one_sided == 0 && attack_rows[i].threshold.two_sided == 0)
+            searches |= 1u << i;
+    for (int i = 0; i < opp_search_count; ++i)
+        if (opp_rows[i].threshold.one_sided == 0 && opp_rows[i].threshold.two_sided == 0)
+            searches |= 1u << (attack_search_count + i);
+    return searches;
+}
+constexpr unsigned no_threshold = searches_with_no_threshold();
+
 constexpr int steady_offset = 32;
 static_assert(largest_trial_change < steady_offset, "a trial's change fits the mask");
 
@@ -408,9 +421,20 @@ bool same_trial_parts(const entry_tally& before, const entry_tally& now,
             searches &= ~(1u << i);
     }
     if (searches == 0) return true;
-    const summary_tables& t = summaries;
     const int* b = before.count.data();
     const int* n = now.count.data();
+    // Without a threshold, a search whose counts are not both 0 is in class 2 either way.
+    for (unsigned m = searches & no_threshold; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        const auto entries = [&](const int* c, const std::int8_t* d) {
+            return c[i] + d[i] + c[two + i] + d[two + i] > 0;
+        };
+        if (entries(b, change.own) && entries(n, change.own) &&
+            (i < o || (entries(b, change.opp) && entries(n, change.opp))))
+            searches &= ~(1u << i);
+    }
+    if (searches == 0) return true;
+    const summary_tables& t = summaries;
     for (unsigned m = searches & ((1u << o) - 1); m != 0; m &= m - 1) {
         const int i = __builtin_ctz(m);
         if (!(part_with(t.attack, t.attack_pairs, i, {b, b + two}, change.own, change.own + two) ==

@@ -91,23 +91,28 @@ constexpr int empty_squares_read = 2;
 void remake_within_reach(grade_cache& cache, const symbol_board& symbols, const square_box& box,
                          int stone) {
     const square s = square_at(symbols, stone);
-    const auto empty_before = [&](int p) {
-        return symbols[p] == ' ' || (symbols[p] != '!' && cache.new_stones.contains(p));
-    };
     for (int d = 0; d < direction_count; ++d) {
         const int steps = std::min(steps_within(s.x, step_x(0, d), box.low_x, box.high_x),
                                    steps_within(s.y, step_y(0, d), box.low_y, box.high_y));
+        const int step = symbols.step[d];
         int at = stone;
         int empties = 0;  // past the two squares next to the stone
         for (int n = 1; n <= steps; ++n) {
-            at += symbols.step[d];
+            at += step;
+            // Only an empty square is kept: the new stones left the kept ones first.
+            if (symbols[at] != ' ') {
+                // A new stone's square was empty on the board before them.
+                if (n >= 3 && cache.new_stones.contains(at) && ++empties > empty_squares_read)
+                    break;
+                continue;
+            }
             // The stone lies n steps from `at` the other way, on the board before the new
             // stones; a trial reads at least two squares along a line that does not end next
             // to it.
             if (cache.kept.contains(at) && cache.squares[at].summary != to_remake &&
                 (n <= 2 || n <= trial_reach_before(symbols, at, opposite(d), cache.new_stones)))
                 remake(cache, at);
-            if (n >= 3 && empty_before(at) && ++empties > empty_squares_read) break;
+            if (n >= 3 && ++empties > empty_squares_read) break;
         }
     }
 }

@@ -407,10 +407,11 @@ int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) 
     return latest = static_cast<int>(summaries.size() - 1);
 }
 
-bool moved_grades(const grade_cache& cache, kept_trial& trial) {
+bool moved_grades(const grade_cache& cache, kept_trial& trial, const fold_summary* summed_attack) {
     trial_summaries& s = trial.summaries;
     const auto& [attack, block, residual] = cache.list_moved;
-    if (attack && !part_replaceable(s.attack, cache.moved_was.attack)) return false;
+    const bool attack_replaced = attack && part_replaceable(s.attack, cache.moved_was.attack);
+    if (attack && !attack_replaced && summed_attack == nullptr) return false;
     if (block && !part_replaceable(s.block, cache.moved_was.block)) return false;
     if (residual && s.residual_summarised &&
         !part_replaceable(s.residual, cache.moved_was.residual))
@@ -420,7 +421,10 @@ bool moved_grades(const grade_cache& cache, kept_trial& trial) {
     // Something to block now, where there was nothing when the trial was summarised.
     if (new_block.largest >= 0 && !s.residual_summarised) return false;
     if (attack) {
-        replace_part(s.attack, cache.moved_was.attack, cache.moved_now.attack);
+        if (attack_replaced)
+            replace_part(s.attack, cache.moved_was.attack, cache.moved_now.attack);
+        else
+            s.attack = *summed_attack;
         trial.grades.attack_code = attack_code_of(s.attack);
     }
     if (block) {

@@ -181,12 +181,16 @@ inline void apply_trial(const kept_trial& trial, entry_tally& on_own, entry_tall
 }
 
 // The grades of a reused trial as they stand after the new stones, written into the trial;
-// false when they cannot be told without grading it again.
-bool moved_grades(const grade_cache& cache, kept_trial& trial);
+// false when they cannot be told without grading it again. With `attack`, the trial's attack
+// list summed again, which stands in where the moved searches held its largest code.
+bool moved_grades(const grade_cache& cache, kept_trial& trial,
+                  const fold_summary* attack = nullptr);
+// Whether the trial changes no count that the new stones left unsettled.
+inline bool reads_settled_counts(const grade_cache& cache, const kept_trial& trial) {
+    return ((trial.own_touched | (trial.opp_touched & opp_entry_bits)) & cache.unsettled) == 0;
+}
 inline bool kept_grades(const grade_cache& cache, kept_trial& trial) {
-    if (((trial.own_touched | (trial.opp_touched & opp_entry_bits)) & cache.unsettled) != 0)
-        return false;
-    return cache.moved == 0 || moved_grades(cache, trial);
+    return reads_settled_counts(cache, trial) && (cache.moved == 0 || moved_grades(cache, trial));
 }
 
 // The reply did not come from the graded candidates: nothing kept serves the next one.

@@ -294,6 +294,19 @@ position_summaries summarise_position(const entry_tally& base, int largest_chang
     return p;
 }
 
+fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally& base,
+                                    const trial_change& change) {
+    const summary_tables& t = summaries;
+    const int* c = base.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    constexpr unsigned search_bits = (1u << two) - 1;
+    const unsigned own_searches =
+        (change.own_touched | change.own_touched >> two) & search_bits & ~position.settled;
+    return trial_part(position.attack, own_searches & ((1u << o) - 1), t.attack, t.attack_pairs,
+                      {c, c + two}, change.own, change.own + two);
+}
+
 trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
                                 const trial_change& change) {
     const summary_tables& t = summaries;

@@ -143,6 +143,10 @@ steady_changes steady_changes_of(const entry_tally& before, const entry_tally& n
 bool same_trial_parts(const entry_tally& before, const entry_tally& now,
                       const steady_changes& steady, const trial_change& change, unsigned searches);
 
+// The attack list of summarise_trial alone.
+fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally& base,
+                                    const trial_change& change);
+
 // The grades that the summaries fold to; the residual summary is read only when the block
 // code is not -1.
 threat_grades grades_of(const trial_summaries& summaries);

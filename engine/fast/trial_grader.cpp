@@ -122,6 +122,13 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     // A grading with no trials to follow makes every trial afresh.
     kept_trial* kept = cache.reused_round == 0 ? nullptr : reusable_trial(cache, symbols_, at);
     if (kept != nullptr && kept_grades(cache, *kept)) return kept->grades;
+    // Where only the largest code of the attack list cannot be told, that list alone is
+    // summed again.
+    if (kept != nullptr && cache.list_moved[0] && reads_settled_counts(cache, *kept)) {
+        const fold_summary attack =
+            summarise_trial_attack(summaries_, entries_.base, change_of(*kept));
+        if (moved_grades(cache, *kept, &attack)) return kept->grades;
+    }
     if (kept == nullptr) {
         kept = &fresh_trial(cache, at);
         count_trial(at, *kept);

@@ -55,7 +55,8 @@ void leave_class(grade_cache& cache, int at) {
 
 // Square `at` goes from the sets of the counts in `was` to those of the counts in `now`; a
 // trial graded again changes the counts it changed before, and moves nothing.
-void change_reads(grade_cache& cache, int at, entry_mask was, entry_mask now) {
+[[gnu::always_inline]] inline void change_reads(grade_cache& cache, int at, entry_mask was,
+                                                entry_mask now) {
     for (entry_mask m = was & ~now; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].erase(at);
     for (entry_mask m = now & ~was; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].insert(at);
 }

@@ -27,6 +27,9 @@ private:
     // What the trial stone on square `at` changes in the position's entry counts, on
     // trial_own and on trial_opp.
     void count_trial(int at, kept_trial& trial);
+    // Whether the grades of a reused trial are told without summing all of it again, written
+    // into it when they are.
+    bool reused_grades(kept_trial& trial, const grade_cache& cache) const;
 
     symbol_board& symbols_;
     char own_;

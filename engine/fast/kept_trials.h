@@ -189,6 +189,12 @@ bool moved_grades(const grade_cache& cache, kept_trial& trial,
 inline bool reads_settled_counts(const grade_cache& cache, const kept_trial& trial) {
     return ((trial.own_touched | (trial.opp_touched & opp_entry_bits)) & cache.unsettled) == 0;
 }
+// Whether the largest code of the trial's attack list after the new stones follows from its
+// summary: the moved searches did not move it, or did not hold it.
+inline bool attack_largest_told(const grade_cache& cache, const kept_trial& trial) {
+    const int was = cache.moved_was.attack.largest;
+    return !cache.list_moved[0] || was < 0 || was < trial.summaries.attack.largest;
+}
 inline bool kept_grades(const grade_cache& cache, kept_trial& trial) {
     return reads_settled_counts(cache, trial) && (cache.moved == 0 || moved_grades(cache, trial));
 }

@@ -133,10 +133,11 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
 }
 
 bool fast_grader::reused_grades(kept_trial& trial, const grade_cache& cache) const {
-    if (kept_grades(cache, trial)) return true;
-    // Where only the largest code of the attack list cannot be told, that list alone is
-    // summed again.
-    if (!cache.list_moved[0] || !reads_settled_counts(cache, trial)) return false;
+    if (!reads_settled_counts(cache, trial)) return false;
+    if (cache.moved == 0) return true;
+    if (attack_largest_told(cache, trial)) return moved_grades(cache, trial);
+    // Where the largest code of the attack list cannot be told, that list alone is summed
+    // again.
     const fold_summary attack = summarise_trial_attack(summaries_, entries_.base, change_of(trial));
     return moved_grades(cache, trial, &attack);
 }

@@ -8,12 +8,6 @@ namespace Tarvane {
 
 namespace {
 
-//                                     0   1   2   3   4   5   6   7
-constexpr int direction_dx[direction_count] = {-1, 0, +1, +1, +1, 0, -1, -1};
-constexpr int direction_dy[direction_count] = {-1, -1, -1, 0, +1, +1, +1, 0};
-
-bool is_direction(int d) { return static_cast<unsigned>(d) < direction_count; }
-
 bool outside(const cell& c) { return c.x < 0 || c.x >= c.width || c.y < 0 || c.y >= c.height; }
 
 // The cells of one line through a square, in the order of direction k, up to the edge or a
@@ -142,9 +136,6 @@ void defer_rescan(cell& changed) {
 
 const cell outside_cell;
 const cell missing_cell;
-
-int step_x(int x, int d) { return is_direction(d) ? x + direction_dx[d] : x; }
-int step_y(int y, int d) { return is_direction(d) ? y + direction_dy[d] : y; }
 
 bad_xy::bad_xy(int x, int y, int min_x, int min_y, int max_x, int max_y)
     : x(x), y(y), min_x(min_x), min_y(min_y), max_x(max_x), max_y(max_y), kind(1) {}

@@ -25,9 +25,14 @@ constexpr int axis_count = 4;
 // Slot of square (x, y) in a cell_grid.
 constexpr int slot_of(int x, int y) { return x * grid_side + y; }
 
-// One step in direction d; a direction outside 0..7 does not move.
-int step_x(int x, int d);
-int step_y(int y, int d);
+// One step in direction d; a direction outside 0..7 does not move. Inline: the engine steps
+// along lines in its inner loops.
+//                                            0   1   2   3   4   5   6   7
+inline constexpr int direction_dx[direction_count] = {-1, 0, +1, +1, +1, 0, -1, -1};
+inline constexpr int direction_dy[direction_count] = {-1, -1, -1, 0, +1, +1, +1, 0};
+constexpr bool is_direction(int d) { return static_cast<unsigned>(d) < direction_count; }
+constexpr int step_x(int x, int d) { return is_direction(d) ? x + direction_dx[d] : x; }
+constexpr int step_y(int y, int d) { return is_direction(d) ? y + direction_dy[d] : y; }
 
 constexpr int opposite(int d) { return (d + 4) % direction_count; }
 

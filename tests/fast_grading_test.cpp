@@ -201,4 +201,119 @@ TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
     }
 }
 
+// The steady changes of a count are exactly those that leave a trial's count in the class it
+// had before the new stones: every pair of counts up to well past twice each threshold, every
+// change a trial makes that keeps both counts at zero or above.
+TEST(FastPath, SteadyChangesKeepTheClassOfTheCount) {
+    constexpr int most = largest_trial_change;
+    for (int bit = 0; bit < 32; ++bit) {
+        const int search = bit % two_sided_shift;
+        if (search >= graded_search_count) continue;
+        const count_thresholds t = search < attack_search_count
+                                       ? attack_rows[search].threshold
+                                       : opp_rows[search - attack_search_count].threshold;
+        const int threshold = bit < two_sided_shift ? t.one_sided : t.two_sided;
+        for (int a = 0; a <= 40; ++a)
+            for (int b = 0; b <= 40; ++b) {
+                entry_tally before, now;
+                before.count[bit] = a;
+                now.count[bit] = b;
+                const steady_changes steady = steady_changes_of(before, now);
+                for (int d = -std::min({a, b, most}); d <= most; ++d) {
+                    const bool kept =
+                        count_class(a + d, threshold, true) == count_class(b + d, threshold, true);
+                    ASSERT_EQ((steady.of_count[bit] >> (d + 32) & 1) != 0, kept)
+                        << "count " << bit << " from " << a << " to " << b << " changed by " << d;
+                }
+            }
+    }
+}
+
+// A kept trial takes the new counts of the searches it changes without being summed again
+// exactly when each of them gives it what it gave before, on each list the search adds to: then
+// its summaries, summed over every search, are those of the old counts. Counts near the
+// thresholds and at zero, a few searches moved between the two positions, trial changes up to
+// the largest a trial makes.
+TEST(FastPath, TrialPartsThatStandKeepTheTrialSummaries) {
+    std::mt19937 rng(2212);
+    constexpr int most = largest_trial_change;
+    const auto pick = [&rng](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    int stood = 0, moved = 0;
+    for (int round = 0; round < 20000; ++round) {
+        entry_tally before, now;
+        for (int bit = 0; bit < 32; ++bit)
+            if (bit % two_sided_shift < graded_search_count)
+                before.count[bit] = pick(0, 3) == 0 ? 0 : pick(0, 6);
+        now = before;
+        unsigned searches = 0;
+        for (int n = pick(1, 3); n > 0; --n) {
+            const int search = pick(0, graded_search_count - 1);
+            searches |= 1u << search;
+            for (const int bit : {search, search + two_sided_shift})
+                now.count[bit] = std::max(0, now.count[bit] + pick(-3, 3));
+        }
+        std::array<std::int8_t, 32> own{}, opp{};
+        entry_mask own_touched = 0, opp_touched = 0;
+        for (int n = pick(0, 8); n > 0; --n) {
+            const int bit =
+                pick(0, graded_search_count - 1) + (pick(0, 1) == 0 ? 0 : two_sided_shift);
+            const bool on_own = pick(0, 1) == 0;
+            std::int8_t& change = on_own ? own[bit] : opp[bit];
+            const int lowest = -std::min(before.count[bit], now.count[bit]);
+            change = static_cast<std::int8_t>(std::clamp(change + pick(-most, most), lowest, most));
+            (on_own ? own_touched : opp_touched) |= 1u << bit;
+        }
+        const auto summaries_on = [&](const entry_tally& base) {
+            entry_tally on_own = base, on_opp = base;
+            for (int bit = 0; bit < 32; ++bit) {
+                on_own.count[bit] += own[bit];
+                on_opp.count[bit] += opp[bit];
+            }
+            return summarise_tallies(on_own, on_opp, ~0u, ~0u);
+        };
+        const auto same = [](const fold_summary& a, const fold_summary& b) {
+            return a.largest == b.largest && a.kinds == b.kinds;
+        };
+        // What each search gives the trial on its lists, summed alone.
+        const auto parts_stand = [&] {
+            const auto with = [](entry_tally counts, const std::array<std::int8_t, 32>& change) {
+                for (int bit = 0; bit < 32; ++bit) counts.count[bit] += change[bit];
+                return counts;
+            };
+            const entry_tally own_was = with(before, own), own_is = with(now, own);
+            const entry_tally opp_was = with(before, opp), opp_is = with(now, opp);
+            for (int i = 0; i < graded_search_count; ++i) {
+                if ((searches >> i & 1) == 0) continue;
+                const unsigned one = 1u << i;
+                const trial_summaries a = summarise_searches(own_was, one),
+                                      b = summarise_searches(own_is, one);
+                if (i < attack_search_count ? !same(a.attack, b.attack)
+                                            : !same(a.residual, b.residual) ||
+                                                  !same(summarise_searches(opp_was, one).block,
+                                                        summarise_searches(opp_is, one).block))
+                    return false;
+            }
+            return true;
+        };
+        const bool stands =
+            same_trial_parts(before, now, steady_changes_of(before, now),
+                             {own.data(), opp.data(), own_touched, opp_touched}, searches);
+        ASSERT_EQ(stands, parts_stand()) << "round " << round;
+        if (!stands) {
+            ++moved;
+            continue;
+        }
+        ++stood;
+        const trial_summaries was = summaries_on(before), is = summaries_on(now);
+        ASSERT_TRUE(same(was.attack, is.attack) && same(was.block, is.block) &&
+                    was.residual_summarised == is.residual_summarised &&
+                    (!was.residual_summarised || same(was.residual, is.residual)))
+            << "round " << round;
+    }
+    EXPECT_GT(stood, 2000);
+    EXPECT_GT(moved, 2000);
+}
+
 }  // namespace

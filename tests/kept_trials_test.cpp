@@ -414,11 +414,26 @@ TEST(FastPath, KeptTrialsGiveTheSameReplies) {
     }
 }
 
+bool same_fold(const fold_summary& a, const fold_summary& b) {
+    return a.largest == b.largest && a.kinds == b.kinds;
+}
+
+// Whether the summaries of a class are those of a trial made afresh: the same lists, the
+// residual one where there is something to block (a class whose block list emptied keeps a
+// residual summary that nothing reads).
+bool same_lists(const trial_summaries& kept, const trial_summaries& fresh) {
+    return same_fold(kept.attack, fresh.attack) && same_fold(kept.block, fresh.block) &&
+           (fresh.block.largest < 0 ||
+            (kept.residual_summarised && same_fold(kept.residual, fresh.residual)));
+}
+
 // Whether the kept squares are exactly the candidates of the position graded, each in the set
 // of its class and in the sets of the counts its trial changes, the classes' sizes and grades
-// true to them, and nothing else in any set.
-::testing::AssertionResult kept_classes_hold_the_candidates(const fast_memory& kept,
-                                                            bool candidates_by_symbols) {
+// true to them, the summaries of its class those of its trial made afresh (`fresh`, by square),
+// and nothing else in any set.
+::testing::AssertionResult kept_classes_hold_the_candidates(
+    const fast_memory& kept, bool candidates_by_symbols,
+    const std::vector<std::optional<kept_trial>>& fresh) {
     const grade_cache& cache = kept.cache;
     const symbol_board& symbols = kept.live.symbols;
     const summary_classes& classes = cache.classes;
@@ -435,6 +450,8 @@ TEST(FastPath, KeptTrialsGiveTheSameReplies) {
                 !classes.members[k.summary].contains(at))
                 return ::testing::AssertionFailure() << "class of " << x << "," << y;
             ++sizes[k.summary];
+            if (fresh[at] && !same_lists(classes.summaries[k.summary], fresh[at]->summaries))
+                return ::testing::AssertionFailure() << "summaries of " << x << "," << y;
             const kept_trial& trial = cache.trials[at];
             if (k.reads != (trial.own_touched | (trial.opp_touched & opp_entry_bits)))
                 return ::testing::AssertionFailure() << "counts read by " << x << "," << y;
@@ -573,7 +590,10 @@ TEST(FastPath, KeptClassesFollowGamesThroughEveryRebuildOfTheBoard) {
         const fast_memory& kept = twins[0].player.kept;
         if (ranked) {
             ASSERT_TRUE(kept.ranked) << "step " << step;
-            ASSERT_TRUE(kept_classes_hold_the_candidates(kept, by_symbols)) << "step " << step;
+            symbol_board symbols = kept.live.symbols;
+            ASSERT_TRUE(
+                kept_classes_hold_the_candidates(kept, by_symbols, fresh_trials(a.grid, symbols)))
+                << "step " << step;
             ASSERT_EQ(kept_grades_of(kept), fresh) << "step " << step;
         }
         ASSERT_EQ(replies[0], replies[1]) << "step " << step;

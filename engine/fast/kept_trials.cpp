@@ -23,7 +23,7 @@ bool replies_and_answers(const grade_cache& cache, const cell_grid& grid,
     const std::uint64_t changes = grid.change_count - cache.change_count;
     if (grid.change_count <= cache.change_count || changes % 2 != 0 || changes > remembered_changes)
         return false;
-    stones.count = 0;
+    stones.clear();
     for (std::uint64_t n = 0; n < changes; ++n) {
         const int at = square_of_slot(
             symbols, grid.recent_changes[(cache.change_count + n) % remembered_changes]);
@@ -55,7 +55,8 @@ void leave_class(grade_cache& cache, int at) {
 
 // Square `at` goes from the sets of the counts in `was` to those of the counts in `now`; a
 // trial graded again changes the counts it changed before, and moves nothing.
-void change_reads(grade_cache& cache, int at, entry_mask was, entry_mask now) {
+[[gnu::always_inline]] inline void change_reads(grade_cache& cache, int at, entry_mask was,
+                                                entry_mask now) {
     for (entry_mask m = was & ~now; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].erase(at);
     for (entry_mask m = now & ~was; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].insert(at);
 }
@@ -88,25 +89,31 @@ constexpr int empty_squares_read = 2;
 // the new stones, become squares to make afresh. Every candidate lies in the box near the
 // stones, so the lines are walked only as far as it reaches, and only until the squares
 // beyond are too far away to read the stone.
-void remake_within_reach(grade_cache& cache, const symbol_board& symbols, int stone) {
-    const square_box box = near_stones_box(symbols);
+void remake_within_reach(grade_cache& cache, const symbol_board& symbols, const square_box& box,
+                         int stone) {
     const square s = square_at(symbols, stone);
-    const auto empty_before = [&](int p) {
-        return symbols[p] == ' ' || (symbols[p] != '!' && cache.new_stones.contains(p));
-    };
     for (int d = 0; d < direction_count; ++d) {
         const int steps = std::min(steps_within(s.x, step_x(0, d), box.low_x, box.high_x),
                                    steps_within(s.y, step_y(0, d), box.low_y, box.high_y));
+        const int step = symbols.step[d];
         int at = stone;
         int empties = 0;  // past the two squares next to the stone
         for (int n = 1; n <= steps; ++n) {
-            at += symbols.step[d];
+            at += step;
+            // Only an empty square is kept: the new stones left the kept ones first.
+            if (symbols[at] != ' ') {
+                // A new stone's square was empty on the board before them.
+                if (n >= 3 && cache.new_stones.contains(at) && ++empties > empty_squares_read)
+                    break;
+                continue;
+            }
             // The stone lies n steps from `at` the other way, on the board before the new
-            // stones.
+            // stones; a trial reads at least two squares along a line that does not end next
+            // to it.
             if (cache.kept.contains(at) && cache.squares[at].summary != to_remake &&
-                n <= trial_reach_before(symbols, at, opposite(d), cache.new_stones))
+                (n <= 2 || n <= trial_reach_before(symbols, at, opposite(d), cache.new_stones)))
                 remake(cache, at);
-            if (n >= 3 && empty_before(at) && ++empties > empty_squares_read) break;
+            if (n >= 3 && ++empties > empty_squares_read) break;
         }
     }
 }
@@ -232,7 +239,9 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
         return;
     }
     compare_counts(cache, base);
+    cache.base_before = cache.graded_base;
     cache.graded_base = base;
+    if (cache.unsettled != 0) cache.steady = steady_changes_of(cache.base_before, base);
     const square_box box = near_stones_box(symbols);
     cache.first_point = symbols.index(box.low_x, box.low_y);
     cache.end_point = symbols.index(box.high_x, box.high_y) + 1;
@@ -241,7 +250,7 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
             leave(cache, stone);
             cache.kept.erase(stone);
         }
-    for (const int stone : cache.new_stones) remake_within_reach(cache, symbols, stone);
+    for (const int stone : cache.new_stones) remake_within_reach(cache, symbols, box, stone);
     for (const int stone : cache.new_stones) add_new_candidates(cache, symbols, stone);
 }
 
@@ -316,6 +325,21 @@ void move_classes(grade_cache& cache) {
     }
 }
 
+// Whether the kept trial of square `at`, which changes an unsettled count, gets the same
+// codes from every search whose counts it changes as before the new stones: then its class
+// stands, as long as it changes no count of a search that moved every class.
+bool trial_stands(const grade_cache& cache, int at) {
+    constexpr unsigned search_bits = (1u << two_sided_shift) - 1;
+    const entry_mask reads = cache.squares[at].reads;
+    const unsigned searches = (reads | reads >> two_sided_shift) & search_bits & cache.unsettled;
+    if ((searches & cache.moved) != 0) return false;
+    const kept_trial& trial = cache.trials[at];
+    return same_trial_parts(
+        cache.base_before, cache.graded_base, cache.steady,
+        {trial.own_change.data(), trial.opp_change.data(), trial.own_touched, trial.opp_touched},
+        searches);
+}
+
 }  // namespace
 
 void gather_squares_to_grade(grade_cache& cache) {
@@ -326,8 +350,10 @@ void gather_squares_to_grade(grade_cache& cache) {
     reading.clear_between(cache.first_point, cache.end_point);
     for (entry_mask m = cache.unsettled; m != 0; m &= m - 1)
         reading.unite_between(cache.reading[__builtin_ctz(m)], cache.first_point, cache.end_point);
-    reading.for_each_between(cache.first_point, cache.end_point,
-                             [&cache](int at) { cache.to_grade.push_back(at); });
+    reading.for_each_between(cache.first_point, cache.end_point, [&cache](int at) {
+        if (cache.squares[at].summary != to_remake && !trial_stands(cache, at))
+            cache.to_grade.push_back(at);
+    });
 }
 
 void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols,
@@ -382,10 +408,11 @@ int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) 
     return latest = static_cast<int>(summaries.size() - 1);
 }
 
-bool moved_grades(const grade_cache& cache, kept_trial& trial) {
+bool moved_grades(const grade_cache& cache, kept_trial& trial, const fold_summary* summed_attack) {
     trial_summaries& s = trial.summaries;
     const auto& [attack, block, residual] = cache.list_moved;
-    if (attack && !part_replaceable(s.attack, cache.moved_was.attack)) return false;
+    const bool attack_replaced = attack && part_replaceable(s.attack, cache.moved_was.attack);
+    if (attack && !attack_replaced && summed_attack == nullptr) return false;
     if (block && !part_replaceable(s.block, cache.moved_was.block)) return false;
     if (residual && s.residual_summarised &&
         !part_replaceable(s.residual, cache.moved_was.residual))
@@ -395,7 +422,10 @@ bool moved_grades(const grade_cache& cache, kept_trial& trial) {
     // Something to block now, where there was nothing when the trial was summarised.
     if (new_block.largest >= 0 && !s.residual_summarised) return false;
     if (attack) {
-        replace_part(s.attack, cache.moved_was.attack, cache.moved_now.attack);
+        if (attack_replaced)
+            replace_part(s.attack, cache.moved_was.attack, cache.moved_now.attack);
+        else
+            s.attack = *summed_attack;
         trial.grades.attack_code = attack_code_of(s.attack);
     }
     if (block) {

@@ -121,6 +121,10 @@ struct grade_cache {
     char own = 0;                    // the engine's symbol at the latest grading
     char opp = 0;
     entry_tally graded_base;  // the position's counts at the latest grading
+    // In a grading that starts from the previous one, the counts at the previous grading, and
+    // the changes a trial may make to each count that leave its class as it was.
+    entry_tally base_before;
+    steady_changes steady{};
     // Both counts of every search with a count that the new stones changed where a trial could
     // still change its class: a reused trial that changes one of them is graded again.
     entry_mask unsettled = 0;
@@ -181,12 +185,22 @@ inline void apply_trial(const kept_trial& trial, entry_tally& on_own, entry_tall
 }
 
 // The grades of a reused trial as they stand after the new stones, written into the trial;
-// false when they cannot be told without grading it again.
-bool moved_grades(const grade_cache& cache, kept_trial& trial);
+// false when they cannot be told without grading it again. With `attack`, the trial's attack
+// list summed again, which stands in where the moved searches held its largest code.
+bool moved_grades(const grade_cache& cache, kept_trial& trial,
+                  const fold_summary* attack = nullptr);
+// Whether the trial changes no count that the new stones left unsettled.
+inline bool reads_settled_counts(const grade_cache& cache, const kept_trial& trial) {
+    return ((trial.own_touched | (trial.opp_touched & opp_entry_bits)) & cache.unsettled) == 0;
+}
+// Whether the largest code of the trial's attack list after the new stones follows from its
+// summary: the moved searches did not move it, or did not hold it.
+inline bool attack_largest_told(const grade_cache& cache, const kept_trial& trial) {
+    const int was = cache.moved_was.attack.largest;
+    return !cache.list_moved[0] || was < 0 || was < trial.summaries.attack.largest;
+}
 inline bool kept_grades(const grade_cache& cache, kept_trial& trial) {
-    if (((trial.own_touched | (trial.opp_touched & opp_entry_bits)) & cache.unsettled) != 0)
-        return false;
-    return cache.moved == 0 || moved_grades(cache, trial);
+    return reads_settled_counts(cache, trial) && (cache.moved == 0 || moved_grades(cache, trial));
 }
 
 // The reply did not come from the graded candidates: nothing kept serves the next one.

@@ -23,12 +23,25 @@ struct board_point {
 struct placed_squares {
     std::array<int, Tarvane::remembered_changes> at{};
     int count = 0;
+    // Bit (square % 64) of each square: most squares asked about are told apart by it alone.
+    std::uint64_t marks = 0;
 
-    void add(int square) { at[count++] = square; }
+    void clear() {
+        count = 0;
+        marks = 0;
+    }
+    void add(int square) {
+        at[count++] = square;
+        marks |= mark_of(square);
+    }
     bool contains(int square) const {
+        if ((marks & mark_of(square)) == 0) return false;
         for (int n = 0; n < count; ++n)
             if (at[n] == square) return true;
         return false;
+    }
+    static std::uint64_t mark_of(int square) {
+        return std::uint64_t{1} << (static_cast<unsigned>(square) % 64);
     }
     const int* begin() const { return at.data(); }
     const int* end() const { return at.data() + count; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/fast/kept_trials.h"
+
 namespace novra {
 
 namespace {
@@ -292,6 +294,19 @@ position_summaries summarise_position(const entry_tally& base, int largest_chang
     return p;
 }
 
+fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally& base,
+                                    const trial_change& change) {
+    const summary_tables& t = summaries;
+    const int* c = base.count.data();
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    constexpr unsigned search_bits = (1u << two) - 1;
+    const unsigned own_searches =
+        (change.own_touched | change.own_touched >> two) & search_bits & ~position.settled;
+    return trial_part(position.attack, own_searches & ((1u << o) - 1), t.attack, t.attack_pairs,
+                      {c, c + two}, change.own, change.own + two);
+}
+
 trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
                                 const trial_change& change) {
     const summary_tables& t = summaries;
@@ -316,6 +331,142 @@ trial_summaries summarise_trial(const position_summaries& position, const entry_
                             opp_counts, change.own + o, change.own + two + o);
     s.residual_summarised = true;
     return s;
+}
+
+namespace {
+
+bool operator==(const fold_summary& a, const fold_summary& b) {
+    return a.largest == b.largest && a.kinds == b.kinds;
+}
+
+// What search i of a list adds with the counts `c` and the changes `one` and `two`.
+template <std::size_t N>
+const fold_summary& part_with(const std::array<summary_row, N>& rows,
+                              const std::array<class_pairs_of_counts, N>& pairs, int i,
+                              split_counts c, const std::int8_t* one, const std::int8_t* two) {
+    return rows[i][pairs[i].of(c.one_sided[i] + one[i], c.two_sided[i] + two[i])];
+}
+
+}  // namespace
+
+namespace {
+
+count_thresholds thresholds_of_search(int search) {
+    return search < attack_search_count ? attack_rows[search].threshold
+                                        : opp_rows[search - attack_search_count].threshold;
+}
+
+// The searches whose classes do not follow each count alone: with a threshold of 0, a count
+// of 0 is in class 2 unless the other count is 0 too.
+constexpr unsigned searches_told_by_both_counts() {
+    unsigned searches = 0;
+    for (int i = 0; i < attack_search_count; ++i)
+        if (attack_rows[i].threshold.one_sided == 0 || attack_rows[i].threshold.two_sided == 0)
+            searches |= 1u << i;
+    for (int i = 0; i < opp_search_count; ++i)
+        if (opp_rows[i].threshold.one_sided == 0 || opp_rows[i].threshold.two_sided == 0)
+            searches |= 1u << (attack_search_count + i);
+    return searches;
+}
+constexpr unsigned told_by_both = searches_told_by_both_counts();
+
+// The searches with a threshold of 0 on both sides: in class 2 on both unless both counts are 0.
+constexpr unsigned searches_with_no_threshold() {
+    unsigned searches = 0;
+    for (int i = 0; i < attack_search_count; ++i)
+        if (attack_rows[i].threshold.one_sided == 0 && attack_rows[i].threshold.two_sided == 0)
+            searches |= 1u << i;
+    for (int i = 0; i < opp_search_count; ++i)
+        if (opp_rows[i].threshold.one_sided == 0 && opp_rows[i].threshold.two_sided == 0)
+            searches |= 1u << (attack_search_count + i);
+    return searches;
+}
+constexpr unsigned no_threshold = searches_with_no_threshold();
+
+constexpr int steady_offset = 32;
+static_assert(largest_trial_change < steady_offset, "a trial's change fits the mask");
+
+// Bits low..high of a mask, those within 0..63.
+std::uint64_t bits_between(int low, int high) {
+    low = std::max(low, 0);
+    high = std::min(high, 63);
+    if (low > high) return 0;
+    return (~std::uint64_t{0} << low) & (~std::uint64_t{0} >> (63 - high));
+}
+
+bool steady(const steady_changes& s, int count, int change) {
+    return (s.of_count[count] >> (change + steady_offset) & 1) != 0;
+}
+
+}  // namespace
+
+steady_changes steady_changes_of(const entry_tally& before, const entry_tally& now) {
+    steady_changes s;
+    for (int i = 0; i < 32; ++i) {
+        s.of_count[i] = ~std::uint64_t{0};
+        const int a = before.count[i], b = now.count[i];
+        if (a == b || i % two_sided_shift >= graded_search_count) continue;
+        const count_thresholds t = thresholds_of_search(i % two_sided_shift);
+        const int threshold = i < two_sided_shift ? t.one_sided : t.two_sided;
+        // The class rises at T and at 2T: a change d moves it when one of a + d and b + d is
+        // below such a step and the other is not.
+        const int low = std::min(a, b), high = std::max(a, b);
+        for (const int step : {threshold, 2 * threshold})
+            s.of_count[i] &=
+                ~bits_between(step - high + steady_offset, step - low - 1 + steady_offset);
+    }
+    return s;
+}
+
+bool same_trial_parts(const entry_tally& before, const entry_tally& now,
+                      const steady_changes& steady_by, const trial_change& change,
+                      unsigned searches) {
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    // Where each count keeps its class, the search gives the same to every list; elsewhere the
+    // codes of the classes are compared.
+    for (unsigned m = searches & ~told_by_both; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        if (steady(steady_by, i, change.own[i]) &&
+            steady(steady_by, two + i, change.own[two + i]) &&
+            (i < o || (steady(steady_by, i, change.opp[i]) &&
+                       steady(steady_by, two + i, change.opp[two + i]))))
+            searches &= ~(1u << i);
+    }
+    if (searches == 0) return true;
+    const int* b = before.count.data();
+    const int* n = now.count.data();
+    // Without a threshold, a search whose counts are not both 0 is in class 2 either way.
+    for (unsigned m = searches & no_threshold; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        const auto entries = [&](const int* c, const std::int8_t* d) {
+            return c[i] + d[i] + c[two + i] + d[two + i] > 0;
+        };
+        if (entries(b, change.own) && entries(n, change.own) &&
+            (i < o || (entries(b, change.opp) && entries(n, change.opp))))
+            searches &= ~(1u << i);
+    }
+    if (searches == 0) return true;
+    const summary_tables& t = summaries;
+    for (unsigned m = searches & ((1u << o) - 1); m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        if (!(part_with(t.attack, t.attack_pairs, i, {b, b + two}, change.own, change.own + two) ==
+              part_with(t.attack, t.attack_pairs, i, {n, n + two}, change.own, change.own + two)))
+            return false;
+    }
+    for (unsigned m = searches >> o; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        const split_counts was{b + o, b + two + o};
+        const split_counts is{n + o, n + two + o};
+        const std::int8_t* own = change.own + o;
+        const std::int8_t* opp = change.opp + o;
+        if (!(part_with(t.block, t.opp_pairs, i, was, opp, opp + two) ==
+              part_with(t.block, t.opp_pairs, i, is, opp, opp + two)) ||
+            !(part_with(t.residual, t.opp_pairs, i, was, own, own + two) ==
+              part_with(t.residual, t.opp_pairs, i, is, own, own + two)))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace novra

@@ -129,6 +129,24 @@ struct trial_change {
 trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
                                 const trial_change& change);
 
+// For each count, the changes a trial may make to it that leave it in the class it had before
+// the new stones: bit d + 32 for a change by d (every change a trial makes fits).
+struct steady_changes {
+    std::array<std::uint64_t, 32> of_count;
+};
+steady_changes steady_changes_of(const entry_tally& before, const entry_tally& now);
+
+// Whether a trial that changes the counts by `change` gets the same from each search in
+// `searches` (bit i: search i, the engine's first) on the counts `before` as on `now`, on every
+// list that search adds to: then its summaries stand where the counts of no other search moved.
+// `steady` holds the steady changes from `before` to `now`.
+bool same_trial_parts(const entry_tally& before, const entry_tally& now,
+                      const steady_changes& steady, const trial_change& change, unsigned searches);
+
+// The attack list of summarise_trial alone.
+fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally& base,
+                                    const trial_change& change);
+
 // The grades that the summaries fold to; the residual summary is read only when the block
 // code is not -1.
 threat_grades grades_of(const trial_summaries& summaries);

@@ -133,14 +133,25 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     const int at = symbols_.index(x, y);
     // A grading with no trials to follow makes every trial afresh.
     kept_trial* kept = cache.reused_round == 0 ? nullptr : reusable_trial(cache, symbols_, at);
-    if (kept != nullptr && kept_grades(cache, *kept)) return kept->grades;
     if (kept == nullptr) {
         kept = &fresh_trial(cache, at);
         count_trial(x, y, *kept);
+    } else if (reused_grades(*kept, cache)) {
+        return kept->grades;
     }
     kept->summaries = summarise_trial(summaries_, entries_.base, change_of(*kept));
     kept->grades = grades_of(kept->summaries);
     return kept->grades;
+}
+
+bool fast_grader::reused_grades(kept_trial& trial, const grade_cache& cache) const {
+    if (!reads_settled_counts(cache, trial)) return false;
+    if (cache.moved == 0) return true;
+    if (attack_largest_told(cache, trial)) return moved_grades(cache, trial);
+    // Where the largest code of the attack list cannot be told, that list alone is summed
+    // again.
+    const fold_summary attack = summarise_trial_attack(summaries_, entries_.base, change_of(trial));
+    return moved_grades(cache, trial, &attack);
 }
 
 namespace {

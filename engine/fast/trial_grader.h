@@ -35,6 +35,9 @@ private:
     void count_axis(int at, int k, axis_change& change) const;
     // The change through axis k as the table gives it, counted and kept there when new.
     const axis_change& change_through(int x, int y, int at, int k);
+    // Whether the grades of a reused trial are told without summing all of it again, written
+    // into it when they are.
+    bool reused_grades(kept_trial& trial, const grade_cache& cache) const;
 
     symbol_board& symbols_;
     char own_;

@@ -14,7 +14,7 @@ namespace novra {
 // four lines, before and after its trial stone.
 class fast_grader {
 public:
-    // `symbols` must hold the position; a square is set and cleared again during grade().
+    // `symbols` must hold the position; a grader with a table of windows packs its lines.
     fast_grader(symbol_board& symbols, char own, char opp);
     // With the entries of the position already found; with a table of windows, what a trial
     // changes on each axis is read from it where it can be, and kept there where it is new.

@@ -339,10 +339,10 @@ bool operator==(const fold_summary& a, const fold_summary& b) {
     return a.largest == b.largest && a.kinds == b.kinds;
 }
 
-// What search i of a list adds with the counts `c` and the changes `one` and `two`.
-template <std::size_t N>
-const fold_summary& part_with(const std::array<summary_row, N>& rows,
-                              const std::array<class_pairs_of_counts, N>& pairs, int i,
+// What search i of a list adds with the counts `c` and the changes `one` and `two`. The rows
+// and pairs are the list's first (not arrays of the list's length: the code for every length
+// is one, and a compiler that folds it into one function then takes every list for the longest).
+const fold_summary& part_with(const summary_row* rows, const class_pairs_of_counts* pairs, int i,
                               split_counts c, const std::int8_t* one, const std::int8_t* two) {
     return rows[i][pairs[i].of(c.one_sided[i] + one[i], c.two_sided[i] + two[i])];
 }
@@ -450,9 +450,11 @@ bool same_trial_parts(const entry_tally& before, const entry_tally& now,
     const summary_tables& t = summaries;
     for (unsigned m = searches & ((1u << o) - 1); m != 0; m &= m - 1) {
         const int i = __builtin_ctz(m);
-        if (!(part_with(t.attack, t.attack_pairs, i, {b, b + two}, change.own, change.own + two) ==
-              part_with(t.attack, t.attack_pairs, i, {n, n + two}, change.own, change.own + two)))
-            return false;
+        const auto part = [&](const int* c) {
+            return part_with(t.attack.data(), t.attack_pairs.data(), i, {c, c + two}, change.own,
+                             change.own + two);
+        };
+        if (!(part(b) == part(n))) return false;
     }
     for (unsigned m = searches >> o; m != 0; m &= m - 1) {
         const int i = __builtin_ctz(m);
@@ -460,10 +462,10 @@ bool same_trial_parts(const entry_tally& before, const entry_tally& now,
         const split_counts is{n + o, n + two + o};
         const std::int8_t* own = change.own + o;
         const std::int8_t* opp = change.opp + o;
-        if (!(part_with(t.block, t.opp_pairs, i, was, opp, opp + two) ==
-              part_with(t.block, t.opp_pairs, i, is, opp, opp + two)) ||
-            !(part_with(t.residual, t.opp_pairs, i, was, own, own + two) ==
-              part_with(t.residual, t.opp_pairs, i, is, own, own + two)))
+        if (!(part_with(t.block.data(), t.opp_pairs.data(), i, was, opp, opp + two) ==
+              part_with(t.block.data(), t.opp_pairs.data(), i, is, opp, opp + two)) ||
+            !(part_with(t.residual.data(), t.opp_pairs.data(), i, was, own, own + two) ==
+              part_with(t.residual.data(), t.opp_pairs.data(), i, is, own, own + two)))
             return false;
     }
     return true;

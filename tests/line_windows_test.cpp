@@ -19,25 +19,15 @@ using namespace Tarvane;
 using namespace novra;
 using namespace novra_test;
 
-std::uint64_t nibble_read(char c) {
-    switch (c) {
-        case ' ': return empty_nibble;
-        case 'X': return x_nibble;
-        case 'O': return o_nibble;
-        case '!': return frame_nibble;
-        default: return other_nibble;
-    }
-}
-
 // The window of (x, y) along axis k as a walk on the flat board reads it: stopping at the
 // frame, past which every square reads as empty.
 line_window walked_window(const symbol_board& board, int x, int y, int k) {
-    line_window w = nibble_read(board[board.index(x, y)]) << (4 * window_reach);
+    line_window w = nibble_of_symbol(board[board.index(x, y)]) << (4 * window_reach);
     for (const int d : {k, opposite(k)}) {
         int at = board.index(x, y);
         for (int n = 1; n <= window_reach; ++n) {
             at += board.step[d];
-            const std::uint64_t code = nibble_read(board[at]);
+            const std::uint64_t code = nibble_of_symbol(board[at]);
             const int place = d == k ? window_reach + n : window_reach - n;
             w |= code << (4 * place);
             if (code == frame_nibble) break;

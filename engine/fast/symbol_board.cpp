@@ -38,16 +38,6 @@ void take_into_box(square_box& box, square s) {
     box.high_y = std::max(box.high_y, s.y);
 }
 
-constexpr std::uint64_t nibble_of_symbol(char c) {
-    switch (c) {
-        case ' ': return empty_nibble;
-        case 'X': return x_nibble;
-        case 'O': return o_nibble;
-        case '!': return frame_nibble;
-        default: return other_nibble;
-    }
-}
-
 void set_nibble(std::vector<std::uint64_t>& words, int nibble, std::uint64_t code) {
     const unsigned place = static_cast<unsigned>(nibble);
     std::uint64_t& word = words[place / 16];

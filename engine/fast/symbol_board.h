@@ -70,6 +70,15 @@ enum line_nibble : std::uint64_t {
     frame_nibble = 3,
     other_nibble = 4,  // a stone of any other symbol
 };
+constexpr line_nibble nibble_of_symbol(char c) {
+    switch (c) {
+        case ' ': return empty_nibble;
+        case 'X': return x_nibble;
+        case 'O': return o_nibble;
+        case '!': return frame_nibble;
+        default: return other_nibble;
+    }
+}
 struct packed_lines {
     std::array<std::vector<std::uint64_t>, Tarvane::axis_count> words;
     // The square (x, y) is nibble along_x * x + along_y * y + first of its axis.

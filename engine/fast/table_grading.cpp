@@ -294,15 +294,24 @@ position_summaries summarise_position(const entry_tally& base, int largest_chang
     return p;
 }
 
+namespace {
+
+// The searches a trial changes, by either of their counts, but for the settled ones, which keep
+// their codes.
+unsigned changed_searches(entry_mask touched, const position_summaries& position) {
+    constexpr int two = two_sided_shift;
+    return (touched | touched >> two) & ((1u << two) - 1) & ~position.settled;
+}
+
+}  // namespace
+
 fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally& base,
                                     const trial_change& change) {
     const summary_tables& t = summaries;
     const int* c = base.count.data();
     constexpr int o = attack_search_count;
     constexpr int two = two_sided_shift;
-    constexpr unsigned search_bits = (1u << two) - 1;
-    const unsigned own_searches =
-        (change.own_touched | change.own_touched >> two) & search_bits & ~position.settled;
+    const unsigned own_searches = changed_searches(change.own_touched, position);
     return trial_part(position.attack, own_searches & ((1u << o) - 1), t.attack, t.attack_pairs,
                       {c, c + two}, change.own, change.own + two);
 }
@@ -313,12 +322,8 @@ trial_summaries summarise_trial(const position_summaries& position, const entry_
     const int* c = base.count.data();
     constexpr int o = attack_search_count;
     constexpr int two = two_sided_shift;
-    constexpr unsigned search_bits = (1u << two) - 1;
-    // A search is changed when either of its counts is; a settled one keeps its codes.
-    const unsigned own_searches =
-        (change.own_touched | change.own_touched >> two) & search_bits & ~position.settled;
-    const unsigned opp_searches =
-        (change.opp_touched | change.opp_touched >> two) & search_bits & ~position.settled;
+    const unsigned own_searches = changed_searches(change.own_touched, position);
+    const unsigned opp_searches = changed_searches(change.opp_touched, position);
     const split_counts own_counts{c, c + two};
     const split_counts opp_counts{c + o, c + two + o};
     trial_summaries s{no_codes, no_codes, no_codes, false};

@@ -271,35 +271,36 @@ test('a bar shown above a big board leaves the board inside the window', async (
     return page.evaluate(() => ({ active: document.activeElement?.id, page_y: scrollY,
                                   bottom: document.querySelector('#board').getBoundingClientRect().bottom }));
   };
-  const viewport = { width: 1280, height: 800 };
-  const review = await open('width=100&height=100&first=engine', { viewport });
-  await wait_for_state(review, ['player-to-move']);
-  await review.click('#review-back');
-  await review.waitForFunction(() => !document.querySelector('#review-bar').hidden);
-  await review.focus('#review-end');
-  const reviewed = await tab_to_board(review);
-  assert.deepEqual([reviewed.active, reviewed.page_y], ['board', 0], JSON.stringify(reviewed));
-  assert.ok(reviewed.bottom <= 800, `the board ends at ${reviewed.bottom}`);
-  await review.close();
-  // Three stones NOVRA, first to move, would not have opened with.
-  const noticed = await open('width=100&height=100&first=engine&moves=0,0,99,99,0,99', { viewport });
-  await noticed.waitForFunction(() => /would not have made/.test(document.querySelector('#notice').textContent));
-  await wait_for_state(noticed, ['player-to-move']);
-  // NOVRA's stone is brought into view by the board alone, below the notice.
-  assert.equal(await noticed.evaluate(() => scrollY), 0, 'the page scrolled to show NOVRA\'s stone');
-  const after_notice = await tab_to_board(noticed);
-  assert.deepEqual([after_notice.active, after_notice.page_y], ['board', 0], JSON.stringify(after_notice));
-  assert.ok(after_notice.bottom <= 800, `the board ends at ${after_notice.bottom}`);
-  await noticed.close();
-  // A position with the player's five along the bottom edge: the result and a notice come.
-  const over = await open('width=100&height=100&first=player&moves=0,99,50,50,1,99,60,60,2,99,70,70,3,99,80,80,4,99',
-                          { viewport });
-  await wait_for_state(over, ['over']);
-  assert.equal(await over.evaluate(() => scrollY), 0, 'the page scrolled to show the five');
-  const after_result = await tab_to_board(over);
-  assert.deepEqual([after_result.active, after_result.page_y], ['board', 0], JSON.stringify(after_result));
-  assert.ok(after_result.bottom <= 800, `the board ends at ${after_result.bottom}`);
-  await over.close();
+  // Each case: its address, what brings its bar, and what the page must not have scrolled to
+  // show before Tab (none for the review, which the player brings by a button).
+  const cases = [
+    { query: 'width=100&height=100&first=engine',
+      bring: async (page) => {
+        await wait_for_state(page, ['player-to-move']);
+        await page.click('#review-back');
+        await page.waitForFunction(() => !document.querySelector('#review-bar').hidden);
+        await page.focus('#review-end');
+      } },
+    // Three stones NOVRA, first to move, would not have opened with: NOVRA's stone is brought
+    // into view by the board alone, below the notice.
+    { query: 'width=100&height=100&first=engine&moves=0,0,99,99,0,99', shown: 'NOVRA\'s stone',
+      bring: async (page) => {
+        await page.waitForFunction(() => /would not have made/.test(document.querySelector('#notice').textContent));
+        await wait_for_state(page, ['player-to-move']);
+      } },
+    // A position with the player's five along the bottom edge: the result and a notice come.
+    { query: 'width=100&height=100&first=player&moves=0,99,50,50,1,99,60,60,2,99,70,70,3,99,80,80,4,99',
+      shown: 'the five', bring: (page) => wait_for_state(page, ['over']) },
+  ];
+  for (const { query, shown, bring } of cases) {
+    const page = await open(query, { viewport: { width: 1280, height: 800 } });
+    await bring(page);
+    if (shown) assert.equal(await page.evaluate(() => scrollY), 0, `the page scrolled to show ${shown}`);
+    const after = await tab_to_board(page);
+    assert.deepEqual([after.active, after.page_y], ['board', 0], JSON.stringify(after));
+    assert.ok(after.bottom <= 800, `the board ends at ${after.bottom}`);
+    await page.close();
+  }
 });
 
 test('a phone-sized 100 x 100 board: finger-sized squares, and a tap plays the square tapped', async () => {

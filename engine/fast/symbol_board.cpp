@@ -13,9 +13,18 @@ constexpr char frame = '!';
 
 // Past a neighbour on the frame lies the frame again or nothing of the copy, and no mark on
 // the frame is read: only the copy's own bounds are kept, so that the marks need no symbol
-// around the stone and are made as the symbols are copied.
+// around the stone and are made as the symbols are copied. Two steps from a stone off the
+// first and last rows stay within them.
 void mark_around(symbol_board& board, int at) {
     const int points = static_cast<int>(board.points.size());
+    if (at >= 3 * board.stride && at < points - 3 * board.stride) {
+        for (int d = 0; d < direction_count; ++d) {
+            board_point& around = board.points[at + board.step[d]];
+            around.next_to_stone = around.within_two_steps = true;
+            board.points[at + 2 * board.step[d]].within_two_steps = true;
+        }
+        return;
+    }
     for (int d = 0; d < direction_count; ++d) {
         const int next = at + board.step[d];
         board_point& around = board.points[next];

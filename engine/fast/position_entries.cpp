@@ -187,27 +187,33 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
         dx[d] = step_x(0, d);
         dy[d] = step_y(0, d);
     }
-    const square_box& box = symbols.stones;
+    // The pass writes bytes, which may stand for anything: the storage it reads and writes is
+    // held in locals, not read again through the vectors after every write.
+    const board_point* const point = symbols.points.data();
+    side_slot* const sides = entries.sides.data();
+    code_slot* const codes = entries.side_codes.data();
+    const std::array<int, direction_count> steps = symbols.step;
+    const int width = symbols.width, height = symbols.height;
+    const square_box box = symbols.stones;
     for (int y = box.low_y; y <= box.high_y; ++y) {
         const int row = symbols.index(0, y);
         for (int x = box.low_x; x <= box.high_x; ++x) {
             const int stone = row + x;
-            if (!is_stone(symbols[stone])) continue;
+            if (!is_stone(point[stone].symbol)) continue;
             // Every square around a stone two squares off the edges is off them.
-            const bool deep = x > 1 && y > 1 && x < symbols.width - 2 && y < symbols.height - 2;
+            const bool deep = x > 1 && y > 1 && x < width - 2 && y < height - 2;
             for (int d = 0; d < direction_count; ++d) {
-                const int step = symbols.step[d];
+                const int step = steps[d];
                 const int at = stone - step;  // its side along d begins at the stone
-                if (symbols[at] != ' ') continue;
+                if (point[at].symbol != ' ') continue;
                 if (!entries.near.contains(at)) {
                     entries.near.insert(at);
                     open_sides(symbols, at, deep || off_the_edges(symbols, x - dx[d], y - dy[d]),
                                entries);
                 }
-                side_slot& side = entries.sides[direction_count * at + d];
-                entries.side_codes[direction_count * at + d].code = static_cast<std::uint8_t>(
-                    run_and_code(symbols, stone, d, own, opp, side.shape));
-                if (step < 0 && is_stone(symbols[at - step])) continue;  // found from that one
+                codes[direction_count * at + d].code = static_cast<std::uint8_t>(run_and_code(
+                    symbols, stone, d, own, opp, sides[direction_count * at + d].shape));
+                if (step < 0 && is_stone(point[at - step].symbol)) continue;  // found from that one
                 add_axis(at, d % axis_count, y - dy[d] + 1, entries);
             }
         }

@@ -250,7 +250,8 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     for (const int stone : cache.new_stones) add_new_candidates(cache, symbols, stone);
 }
 
-void keep_graded_again(grade_cache& cache, int at) {
+void keep_graded(grade_cache& cache, int at) {
+    if (!cache.kept.contains(at)) return keep_first_graded(cache, at);
     const kept_trial& trial = cache.trials[at];
     const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
     kept_square& kept = cache.squares[at];
@@ -259,7 +260,7 @@ void keep_graded_again(grade_cache& cache, int at) {
     const bool same_class =
         kept.summary >= 0 && same_summaries(cache.classes.summaries[kept.summary], trial.summaries);
     const std::int32_t c =
-        same_class ? kept.summary : cache.classes.class_of(trial.summaries, trial.grades);
+        same_class ? kept.summary : cache.classes.class_looked_up(trial.summaries, trial.grades);
     if (kept.summary != c || !cache.classes.members[c].contains(at)) {
         leave_class(cache, at);
         cache.classes.members[c].insert(at);

@@ -191,10 +191,6 @@ inline kept_trial* reusable_trial(grade_cache& cache, const symbol_board&, int a
 // The place to keep the trial of square `at`, made afresh in this grading.
 inline kept_trial& fresh_trial(grade_cache& cache, int at) { return cache.trials[at]; }
 
-// keep_graded for a square kept already, graded again in a grading that starts from the
-// previous one.
-void keep_graded_again(grade_cache& cache, int at);
-
 // keep_graded for a square not kept yet, as every candidate of a grading afresh is: kept in
 // the loop over the candidates, without a call for each of thousands of them.
 inline void keep_first_graded(grade_cache& cache, int at) {
@@ -209,10 +205,7 @@ inline void keep_first_graded(grade_cache& cache, int at) {
 }
 
 // Keeps the trial of square `at` just graded: its square joins the kept ones with its class.
-inline void keep_graded(grade_cache& cache, int at) {
-    if (cache.kept.contains(at)) return keep_graded_again(cache, at);
-    keep_first_graded(cache, at);
-}
+void keep_graded(grade_cache& cache, int at);
 
 // Completes to_grade for a grading that starts from the previous one. When a search moved, the
 // squares of each class that can take the new codes go over to the class they make, and the

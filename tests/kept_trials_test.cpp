@@ -37,6 +37,43 @@ candidate_grades kept_grades_of(const fast_memory& kept) {
     return grades;
 }
 
+// The class of a summary is the same whichever way it was found: the latest class, the one
+// before it, or the slots. Summaries that differ in a single part, the residual's flag alone
+// among them, are classes of their own, and a class keeps the grades it was added with.
+TEST(FastPath, SummaryClassesTellEveryPartOfASummary) {
+    const trial_summaries a{{3, 1}, no_codes, no_codes, false};
+    struct case_row {
+        trial_summaries s;
+        int class_expected;
+    };
+    const case_row rows[] = {
+        {a, 0},
+        {{{3, 1}, no_codes, no_codes, true}, 1},  // the residual's flag alone
+        {a, 0},                                   // turns between two
+        {{{3, 1}, no_codes, no_codes, true}, 1},
+        {{{3, 2}, no_codes, no_codes, false}, 2},  // the attack's kinds
+        {{{4, 1}, no_codes, no_codes, false}, 3},  // the attack's largest
+        {{{3, 1}, {0, 1}, no_codes, false}, 4},    // the block
+        {{{3, 1}, no_codes, {0, 1}, false}, 5},    // the residual
+        {{{3, 1}, no_codes, {0, 2}, false}, 6},
+        {a, 0},  // neither of the two latest: from the slots
+        {{{3, 1}, no_codes, {0, 1}, false}, 5},
+        {{{3, 2}, no_codes, no_codes, false}, 2},
+    };
+    summary_classes classes;
+    classes.clear(100);
+    for (std::size_t n = 0; n < std::size(rows); ++n) {
+        const int c = classes.class_of(rows[n].s, {rows[n].class_expected, 0, 0});
+        EXPECT_EQ(c, rows[n].class_expected) << "row " << n;
+        EXPECT_EQ(classes.grades[static_cast<std::size_t>(c)].attack_code, rows[n].class_expected);
+    }
+    EXPECT_EQ(classes.size(), 7u);
+    // Enough classes that the slots grow and are filled again: each is still found.
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 200; ++k)
+            ASSERT_EQ(classes.class_of({{k, 7}, no_codes, no_codes, false}, {}), 7 + k);
+}
+
 TEST(FastPath, KeptTrialsGradeLikeFreshOnesAfterEveryReply) {
     std::ostringstream sink;
     scoped_reply_stream quiet(sink);

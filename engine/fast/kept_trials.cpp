@@ -168,10 +168,6 @@ bool same_codes(const trial_summaries& a, const trial_summaries& b) {
     return a.attack == b.attack && a.block == b.block && a.residual == b.residual;
 }
 
-bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
-    return same_codes(a, b) && a.residual_summarised == b.residual_summarised;
-}
-
 // Finds what the new stones changed for the reused trials, from the counts of the previous
 // grading and the position's now.
 void compare_counts(grade_cache& cache, const entry_tally& base) {
@@ -255,23 +251,16 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
 }
 
 void keep_graded(grade_cache& cache, int at) {
+    if (!cache.kept.contains(at)) return keep_first_graded(cache, at);
     const kept_trial& trial = cache.trials[at];
     const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
     kept_square& kept = cache.squares[at];
     // A trial graded again mostly stands where it stood: its class is then found without a
     // look-up.
-    const bool same_class = kept.summary >= 0 && cache.kept.contains(at) &&
-                            same_summaries(cache.classes.summaries[kept.summary], trial.summaries);
+    const bool same_class =
+        kept.summary >= 0 && same_summaries(cache.classes.summaries[kept.summary], trial.summaries);
     const std::int32_t c =
-        same_class ? kept.summary : cache.classes.class_of(trial.summaries, trial.grades);
-    if (!cache.kept.contains(at)) {  // graded for the first time since the grading afresh
-        cache.kept.insert(at);
-        cache.classes.members[c].insert(at);
-        ++cache.classes.sizes[c];
-        change_reads(cache, at, 0, reads);
-        kept = {reads, c, cache.round};
-        return;
-    }
+        same_class ? kept.summary : cache.classes.class_looked_up(trial.summaries, trial.grades);
     if (kept.summary != c || !cache.classes.members[c].contains(at)) {
         leave_class(cache, at);
         cache.classes.members[c].insert(at);
@@ -382,12 +371,10 @@ void summary_classes::clear(std::size_t board_points) {
     sizes.clear();
     std::fill(slots.begin(), slots.end(), 0);
     points = board_points;
-    latest = -1;
+    latest = before_latest = -1;
 }
 
-int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) {
-    // Squares side by side often share a class.
-    if (latest >= 0 && same_summaries(summaries[latest], s)) return latest;
+int summary_classes::class_looked_up(const trial_summaries& s, const threat_grades& g) {
     if (2 * (summaries.size() + 1) > slots.size()) {  // at most half full: grown, then refilled
         slots.assign(std::max<std::size_t>(64, 2 * slots.size()), 0);
         for (std::size_t c = 0; c < summaries.size(); ++c) {
@@ -399,13 +386,13 @@ int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) 
     std::size_t i = hash_of(s) & (slots.size() - 1);
     for (; slots[i] != 0; i = (i + 1) & (slots.size() - 1))
         if (same_summaries(summaries[slots[i] - 1], s))
-            return latest = static_cast<int>(slots[i] - 1);
+            return become_latest(static_cast<int>(slots[i] - 1));
     summaries.push_back(s);
     grades.push_back(g);
     members.emplace_back().reset(points);
     sizes.push_back(0);
     slots[i] = static_cast<std::uint32_t>(summaries.size());
-    return latest = static_cast<int>(summaries.size() - 1);
+    return become_latest(static_cast<int>(summaries.size() - 1));
 }
 
 bool moved_grades(const grade_cache& cache, kept_trial& trial, const fold_summary* summed_attack) {

@@ -17,6 +17,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "board/cell.h"
@@ -57,12 +59,43 @@ struct summary_classes {
     std::vector<std::uint32_t> slots;  // open addressing by the summaries: a class + 1, 0 free
     std::size_t points = 0;            // of the symbol board the member sets are for
     int latest = -1;                   // the class found or added last
+    int before_latest = -1;            // the class found or added before it, another one
 
     void clear(std::size_t board_points);
     std::size_t size() const { return summaries.size(); }
     // The class of `s`, added with its grades `g` if it is new.
     int class_of(const trial_summaries& s, const threat_grades& g);
+    // The same, looked up in the slots: `s` is not the latest class's.
+    int class_looked_up(const trial_summaries& s, const threat_grades& g);
+    int become_latest(int c) {
+        before_latest = latest;
+        return latest = c;
+    }
 };
+
+// Whether two trials' summaries are the same, each part read as one word: on a spread board
+// thousands of candidates in a row are told against the latest class, and mostly match.
+inline std::uint64_t bits_of(const fold_summary& f) {
+    static_assert(sizeof(fold_summary) == sizeof(std::uint64_t), "a summary is two words of 32");
+    std::uint64_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+inline bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
+    return ((bits_of(a.attack) ^ bits_of(b.attack)) | (bits_of(a.block) ^ bits_of(b.block)) |
+            (bits_of(a.residual) ^ bits_of(b.residual))) == 0 &&
+           a.residual_summarised == b.residual_summarised;
+}
+
+inline int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) {
+    // Squares side by side often share a class, or take turns between two.
+    if (latest >= 0 && same_summaries(summaries[latest], s)) return latest;
+    if (before_latest >= 0 && same_summaries(summaries[before_latest], s)) {
+        std::swap(latest, before_latest);
+        return latest;
+    }
+    return class_looked_up(s, g);
+}
 
 // What a reply reads of a kept candidate without its trial: the counts the trial changes on
 // either trial board, as the kept grades are checked against them, its class, or to_remake,
@@ -157,6 +190,19 @@ inline kept_trial* reusable_trial(grade_cache& cache, const symbol_board&, int a
 
 // The place to keep the trial of square `at`, made afresh in this grading.
 inline kept_trial& fresh_trial(grade_cache& cache, int at) { return cache.trials[at]; }
+
+// keep_graded for a square not kept yet, as every candidate of a grading afresh is: kept in
+// the loop over the candidates, without a call for each of thousands of them.
+inline void keep_first_graded(grade_cache& cache, int at) {
+    const kept_trial& trial = cache.trials[at];
+    const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
+    const std::int32_t c = cache.classes.class_of(trial.summaries, trial.grades);
+    cache.kept.insert(at);
+    cache.classes.members[c].insert(at);
+    ++cache.classes.sizes[c];
+    for (entry_mask m = reads; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].insert(at);
+    cache.squares[at] = {reads, c, cache.round};
+}
 
 // Keeps the trial of square `at` just graded: its square joins the kept ones with its class.
 void keep_graded(grade_cache& cache, int at);

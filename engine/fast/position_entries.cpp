@@ -111,19 +111,27 @@ void add_axis(int at, int k, int line, position_entries& entries) {
     }
 }
 
-// The sides of empty square `at`, on column x and row y, as no stone touches them: empty
-// neighbours, and the frame on the edges of the board. The sides that stones touch are
-// written over these.
-[[gnu::always_inline]] inline void open_sides(const symbol_board& symbols, int at, int x, int y,
+constexpr std::array<side_shape, direction_count> open_square_sides = {
+    side_shape{' ', 0, 2}, side_shape{' ', 0, 2}, side_shape{' ', 0, 2}, side_shape{' ', 0, 2},
+    side_shape{' ', 0, 2}, side_shape{' ', 0, 2}, side_shape{' ', 0, 2}, side_shape{' ', 0, 2}};
+
+// Whether square (x, y) has no neighbour on the frame.
+bool off_the_edges(const symbol_board& symbols, int x, int y) {
+    return x > 0 && y > 0 && x < symbols.width - 1 && y < symbols.height - 1;
+}
+
+// The sides of empty square `at` as no stone touches them: empty neighbours, and the frame on
+// the edges of the board, unless the square is `inside` (off_the_edges). The sides that stones
+// touch are written over these.
+[[gnu::always_inline]] inline void open_sides(const symbol_board& symbols, int at, bool inside,
                                               position_entries& entries) {
     side_slot* sides = &entries.sides[direction_count * at];
     code_slot* codes = &entries.side_codes[direction_count * at];
-    const bool inside = x > 0 && y > 0 && x < symbols.width - 1 && y < symbols.height - 1;
-    if (inside) {  // most squares: no test per side
-        for (int d = 0; d < direction_count; ++d) {
-            sides[d].shape = {' ', 0, 2};
-            codes[d].code = 0;
-        }
+    if (inside) {  // most squares: no test per side, and the eight written at once
+        static_assert(sizeof(side_slot) == sizeof(side_shape) && sizeof(code_slot) == 1,
+                      "the sides of a square lie side by side");
+        std::memcpy(static_cast<void*>(sides), open_square_sides.data(), sizeof open_square_sides);
+        std::memset(static_cast<void*>(codes), 0, direction_count);
         return;
     }
     for (int d = 0; d < direction_count; ++d) {
@@ -179,24 +187,33 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
         dx[d] = step_x(0, d);
         dy[d] = step_y(0, d);
     }
-    const square_box& box = symbols.stones;
+    // The pass writes bytes, which may stand for anything: the storage it reads and writes is
+    // held in locals, not read again through the vectors after every write.
+    const board_point* const point = symbols.points.data();
+    side_slot* const sides = entries.sides.data();
+    code_slot* const codes = entries.side_codes.data();
+    const std::array<int, direction_count> steps = symbols.step;
+    const int width = symbols.width, height = symbols.height;
+    const square_box box = symbols.stones;
     for (int y = box.low_y; y <= box.high_y; ++y) {
         const int row = symbols.index(0, y);
         for (int x = box.low_x; x <= box.high_x; ++x) {
             const int stone = row + x;
-            if (!is_stone(symbols[stone])) continue;
+            if (!is_stone(point[stone].symbol)) continue;
+            // Every square around a stone two squares off the edges is off them.
+            const bool deep = x > 1 && y > 1 && x < width - 2 && y < height - 2;
             for (int d = 0; d < direction_count; ++d) {
-                const int step = symbols.step[d];
+                const int step = steps[d];
                 const int at = stone - step;  // its side along d begins at the stone
-                if (symbols[at] != ' ') continue;
+                if (point[at].symbol != ' ') continue;
                 if (!entries.near.contains(at)) {
                     entries.near.insert(at);
-                    open_sides(symbols, at, x - dx[d], y - dy[d], entries);
+                    open_sides(symbols, at, deep || off_the_edges(symbols, x - dx[d], y - dy[d]),
+                               entries);
                 }
-                side_slot& side = entries.sides[direction_count * at + d];
-                entries.side_codes[direction_count * at + d].code = static_cast<std::uint8_t>(
-                    run_and_code(symbols, stone, d, own, opp, side.shape));
-                if (step < 0 && is_stone(symbols[at - step])) continue;  // found from that one
+                codes[direction_count * at + d].code = static_cast<std::uint8_t>(run_and_code(
+                    symbols, stone, d, own, opp, sides[direction_count * at + d].shape));
+                if (step < 0 && is_stone(point[at - step].symbol)) continue;  // found from that one
                 add_axis(at, d % axis_count, y - dy[d] + 1, entries);
             }
         }
@@ -225,7 +242,9 @@ void add_stones_to_entries(const symbol_board& symbols, const placed_squares& st
                 const int line = at / symbols.stride;
                 if (!entries.near.contains(at)) {
                     entries.near.insert(at);
-                    open_sides(symbols, at, at - line * symbols.stride - 1, line - 1, entries);
+                    open_sides(symbols, at,
+                               off_the_edges(symbols, at - line * symbols.stride - 1, line - 1),
+                               entries);
                 }
                 find_square_on_axis(symbols, at, k, line, entries);
             }

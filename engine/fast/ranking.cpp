@@ -51,7 +51,7 @@ void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_gr
                 continue;
             }
             const threat_grades grades = grader.grade(x, y, *cache);
-            keep_graded(*cache, at);
+            keep_first_graded(*cache, at);  // a grading afresh has kept none yet
             take(at, grades);
         }
     }

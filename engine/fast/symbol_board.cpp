@@ -13,9 +13,18 @@ constexpr char frame = '!';
 
 // Past a neighbour on the frame lies the frame again or nothing of the copy, and no mark on
 // the frame is read: only the copy's own bounds are kept, so that the marks need no symbol
-// around the stone and are made as the symbols are copied.
+// around the stone and are made as the symbols are copied. Two steps from a stone off the
+// first and last rows stay within them.
 void mark_around(symbol_board& board, int at) {
     const int points = static_cast<int>(board.points.size());
+    if (at >= 3 * board.stride && at < points - 3 * board.stride) {
+        for (int d = 0; d < direction_count; ++d) {
+            board_point& around = board.points[at + board.step[d]];
+            around.next_to_stone = around.within_two_steps = true;
+            board.points[at + 2 * board.step[d]].within_two_steps = true;
+        }
+        return;
+    }
     for (int d = 0; d < direction_count; ++d) {
         const int next = at + board.step[d];
         board_point& around = board.points[next];
@@ -110,6 +119,8 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
     board.points.assign(static_cast<std::size_t>(board.stride) * (height + 2),
                         board_point{frame, false, false});
     board.lines.packed = false;
+    board.unpacked_stones.clear();
+    board.unpacked_stones.reserve(board.points.size());  // a stone put later allocates nothing
     for (int d = 0; d < direction_count; ++d)
         board.step[d] = (step_y(0, d)) * board.stride + step_x(0, d);
     board.stones = {};
@@ -121,6 +132,7 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
             board.points[row + x].symbol = symbol;
             if (!is_stone(symbol)) continue;
             mark_around(board, row + x);
+            board.unpacked_stones.push_back(row + x);
             if (first < 0) first = x;
             last = x;
         }
@@ -137,13 +149,11 @@ namespace novra {
 void pack_lines(symbol_board& board) {
     if (board.lines.packed) return;
     lay_out_lines(board.lines, board.width, board.height);
-    const square_box box = board.stones;  // every stone stands in it
-    for (int y = box.low_y; y <= box.high_y; ++y) {
-        const board_point* row = &board.points[board.index(0, y)];
-        for (int x = box.low_x; x <= box.high_x; ++x)
-            if (row[x].symbol != ' ')
-                put_on_lines(board.lines, x, y, nibble_of_symbol(row[x].symbol));
+    for (const int at : board.unpacked_stones) {
+        const square s = square_at(board, at);
+        put_on_lines(board.lines, s.x, s.y, nibble_of_symbol(board[at]));
     }
+    board.unpacked_stones.clear();
     board.lines.packed = true;
 }
 
@@ -152,7 +162,10 @@ void put_stone(symbol_board& board, int at, char stone) {
     mark_around(board, at);
     const square s = square_at(board, at);
     take_into_box(board.stones, s);
-    if (board.lines.packed) put_on_lines(board.lines, s.x, s.y, nibble_of_symbol(stone));
+    if (board.lines.packed)
+        put_on_lines(board.lines, s.x, s.y, nibble_of_symbol(stone));
+    else
+        board.unpacked_stones.push_back(at);
 }
 
 bool follow_board(const cell_grid& grid, int width, int height, followed_board& copy) {

@@ -100,6 +100,9 @@ struct symbol_board {
     // rest of the board.
     square_box stones;
     packed_lines lines;  // the same symbols, by line
+    // The stones not on the packed lines yet, while they are not packed: packing puts these
+    // alone, without a pass over the board.
+    std::vector<int> unpacked_stones;
 
     int index(int x, int y) const { return (y + 1) * stride + x + 1; }
     char operator[](int at) const { return points[at].symbol; }

@@ -9,6 +9,7 @@
 # live so that every TURN names a free square as a manager's would: 60 games by TURN on
 # 20 x 20, and a 100 x 100 game with six position lists of 2,500 entries, each followed by 60
 # TURNs. Both builds then replay the same files.
+# JOBS (default: every core) is how many jobs build COMMIT, for a machine others share.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commit=${1:?usage: bench/compare_sessions.sh COMMIT [ENGINE]}
@@ -19,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src"
 git archive "$commit" | tar -x -C "$work/src"
 cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/build" --target pbrain-novra -j"$(nproc)" >/dev/null
+cmake --build "$work/build" --target pbrain-novra -j"${JOBS:-$(nproc)}" >/dev/null
 base="$work/build/pbrain-novra"
 
 python3 bench/record_sessions.py "$engine" "$work"

@@ -322,11 +322,8 @@ bool trial_stands(const grade_cache& cache, int at) {
     const entry_mask reads = cache.squares[at].reads;
     const unsigned searches = (reads | reads >> two_sided_shift) & search_bits & cache.unsettled;
     if ((searches & cache.moved) != 0) return false;
-    const kept_trial& trial = cache.trials[at];
-    return same_trial_parts(
-        cache.base_before, cache.graded_base, cache.steady,
-        {trial.own_change.data(), trial.opp_change.data(), trial.own_touched, trial.opp_touched},
-        searches);
+    return same_trial_parts(cache.base_before, cache.graded_base, cache.steady,
+                            change_of(cache.trials[at]), searches);
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ struct kept_trial {
     kept_trial() {}
 };
 
+// What a kept trial changes, as the summaries read it.
+inline trial_change change_of(const kept_trial& trial) {
+    return {trial.own_change.data(), trial.opp_change.data(), trial.own_touched, trial.opp_touched};
+}
+
 // The summaries the kept trials stand at, each once, with the grades they fold to and the
 // squares that stand at each, so that the best squares are found from the classes alone.
 struct summary_classes {

@@ -303,17 +303,24 @@ unsigned changed_searches(entry_mask touched, const position_summaries& position
     return (touched | touched >> two) & ((1u << two) - 1) & ~position.settled;
 }
 
+// The attack list of a trial on the counts `c`, `own_searches` the searches it changes on
+// trial_own. Inline in both callers: as a call it costs the full summary, the hot one, a few
+// hundred instructions a TURN.
+[[gnu::always_inline]] inline fold_summary attack_part(const position_summaries& position,
+                                                       unsigned own_searches, const int* c,
+                                                       const trial_change& change) {
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    return trial_part(position.attack, own_searches & ((1u << o) - 1), summaries.attack,
+                      summaries.attack_pairs, {c, c + two}, change.own, change.own + two);
+}
+
 }  // namespace
 
 fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally& base,
                                     const trial_change& change) {
-    const summary_tables& t = summaries;
-    const int* c = base.count.data();
-    constexpr int o = attack_search_count;
-    constexpr int two = two_sided_shift;
-    const unsigned own_searches = changed_searches(change.own_touched, position);
-    return trial_part(position.attack, own_searches & ((1u << o) - 1), t.attack, t.attack_pairs,
-                      {c, c + two}, change.own, change.own + two);
+    return attack_part(position, changed_searches(change.own_touched, position), base.count.data(),
+                       change);
 }
 
 trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
@@ -324,11 +331,9 @@ trial_summaries summarise_trial(const position_summaries& position, const entry_
     constexpr int two = two_sided_shift;
     const unsigned own_searches = changed_searches(change.own_touched, position);
     const unsigned opp_searches = changed_searches(change.opp_touched, position);
-    const split_counts own_counts{c, c + two};
     const split_counts opp_counts{c + o, c + two + o};
     trial_summaries s{no_codes, no_codes, no_codes, false};
-    s.attack = trial_part(position.attack, own_searches & ((1u << o) - 1), t.attack, t.attack_pairs,
-                          own_counts, change.own, change.own + two);
+    s.attack = attack_part(position, own_searches, c, change);
     s.block = trial_part(position.block, opp_searches >> o, t.block, t.opp_pairs, opp_counts,
                          change.opp + o, change.opp + two + o);
     if (s.block.largest < 0) return s;  // nothing to block: no residual asked
@@ -356,37 +361,28 @@ const fold_summary& part_with(const summary_row* rows, const class_pairs_of_coun
 
 namespace {
 
-count_thresholds thresholds_of_search(int search) {
+constexpr count_thresholds thresholds_of_search(int search) {
     return search < attack_search_count ? attack_rows[search].threshold
                                         : opp_rows[search - attack_search_count].threshold;
 }
 
+// The searches, by their bits, whose thresholds pass `test`.
+template <typename Test>
+constexpr unsigned searches_whose_thresholds(Test test) {
+    unsigned searches = 0;
+    for (int i = 0; i < graded_search_count; ++i)
+        if (test(thresholds_of_search(i))) searches |= 1u << i;
+    return searches;
+}
+
 // The searches whose classes do not follow each count alone: with a threshold of 0, a count
 // of 0 is in class 2 unless the other count is 0 too.
-constexpr unsigned searches_told_by_both_counts() {
-    unsigned searches = 0;
-    for (int i = 0; i < attack_search_count; ++i)
-        if (attack_rows[i].threshold.one_sided == 0 || attack_rows[i].threshold.two_sided == 0)
-            searches |= 1u << i;
-    for (int i = 0; i < opp_search_count; ++i)
-        if (opp_rows[i].threshold.one_sided == 0 || opp_rows[i].threshold.two_sided == 0)
-            searches |= 1u << (attack_search_count + i);
-    return searches;
-}
-constexpr unsigned told_by_both = searches_told_by_both_counts();
+constexpr unsigned told_by_both = searches_whose_thresholds(
+    [](count_thresholds t) { return t.one_sided == 0 || t.two_sided == 0; });
 
 // The searches with a threshold of 0 on both sides: in class 2 on both unless both counts are 0.
-constexpr unsigned searches_with_no_threshold() {
-    unsigned searches = 0;
-    for (int i = 0; i < attack_search_count; ++i)
-        if (attack_rows[i].threshold.one_sided == 0 && attack_rows[i].threshold.two_sided == 0)
-            searches |= 1u << i;
-    for (int i = 0; i < opp_search_count; ++i)
-        if (opp_rows[i].threshold.one_sided == 0 && opp_rows[i].threshold.two_sided == 0)
-            searches |= 1u << (attack_search_count + i);
-    return searches;
-}
-constexpr unsigned no_threshold = searches_with_no_threshold();
+constexpr unsigned no_threshold = searches_whose_thresholds(
+    [](count_thresholds t) { return t.one_sided == 0 && t.two_sided == 0; });
 
 constexpr int steady_offset = 32;
 static_assert(largest_trial_change < steady_offset, "a trial's change fits the mask");

@@ -117,10 +117,6 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
                       near_with(opp, false)});
 }
 
-trial_change change_of(const kept_trial& trial) {
-    return {trial.own_change.data(), trial.opp_change.data(), trial.own_touched, trial.opp_touched};
-}
-
 }  // namespace
 
 threat_grades fast_grader::grade(int x, int y) {

@@ -80,11 +80,6 @@ bool is_candidate_at(const symbol_board& symbols, int at) {
     return symbols[at] == ' ' && symbols.points[at].within_two_steps;
 }
 
-// Squares farther along a line than this many empty squares past the two next to a stone do
-// not read it: a trial reads one empty square, a run, an empty square and a run, then at most
-// two squares more, so it reads no farther than the third empty square after its own.
-constexpr int empty_squares_read = 2;
-
 // The kept squares on the four lines through `stone` whose trials read it, on the board before
 // the new stones, become squares to make afresh. Every candidate lies in the box near the
 // stones, so the lines are walked only as far as it reaches, and only until the squares
@@ -95,26 +90,13 @@ void remake_within_reach(grade_cache& cache, const symbol_board& symbols, const 
     for (int d = 0; d < direction_count; ++d) {
         const int steps = std::min(steps_within(s.x, step_x(0, d), box.low_x, box.high_x),
                                    steps_within(s.y, step_y(0, d), box.low_y, box.high_y));
-        const int step = symbols.step[d];
-        int at = stone;
-        int empties = 0;  // past the two squares next to the stone
-        for (int n = 1; n <= steps; ++n) {
-            at += step;
-            // Only an empty square is kept: the new stones left the kept ones first.
-            if (symbols[at] != ' ') {
-                // A new stone's square was empty on the board before them.
-                if (n >= 3 && cache.new_stones.contains(at) && ++empties > empty_squares_read)
-                    break;
-                continue;
-            }
-            // The stone lies n steps from `at` the other way, on the board before the new
-            // stones; a trial reads at least two squares along a line that does not end next
-            // to it.
+        // The stone lies n steps from `at` the other way, on the board before the new stones;
+        // a trial reads at least two squares along a line that does not end next to it.
+        for_each_square_reaching(symbols, stone, d, steps, cache.new_stones, [&](int at, int n) {
             if (cache.kept.contains(at) && cache.squares[at].summary != to_remake &&
                 (n <= 2 || n <= trial_reach_before(symbols, at, opposite(d), cache.new_stones)))
                 remake(cache, at);
-            if (n >= 3 && ++empties > empty_squares_read) break;
-        }
+        });
     }
 }
 

@@ -22,4 +22,46 @@ int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 
 int trial_reach(const symbol_board& board, int at, int d);
 // The same on the board as it stood before the stones on the squares `placed` were put there.
 int trial_reach_before(const symbol_board& board, int at, int d, const placed_squares& placed);
+
+// Squares farther along a line than this many empty squares past the two next to a stone do
+// not read it: a trial reads one empty square, a run, an empty square and a run, then at most
+// two squares more, so it reads no farther than the third empty square after its own. Nor does
+// a square past two runs of stones, or past a run that touches a run of another symbol.
+constexpr int empty_squares_read = 2;
+constexpr int runs_read = 2;
+
+// The squares along direction d from `stone`, at most `steps` steps away, that were empty on
+// the board before the stones `placed` (the stone among them) and may read the stone's square
+// there, in order, each as visit(at, n) with its distance n: every one whose trial reads it
+// along the line is among them. The walk stops where nothing beyond can read it.
+template <typename Visit>
+[[gnu::always_inline]] inline void for_each_square_reaching(const symbol_board& board, int stone,
+                                                            int d, int steps,
+                                                            const placed_squares& placed,
+                                                            Visit&& visit) {
+    const int step = board.step[d];
+    int at = stone;
+    int empties = 0;  // past the two squares next to the stone
+    int runs = 0;     // of stones, on the board before the new stones
+    char previous = ' ';
+    for (int n = 1; n <= steps; ++n) {
+        at += step;
+        const char c = board[at];
+        if (c != ' ') {
+            // A new stone's square was empty on the board before them, but holds no trial.
+            if (placed.contains(at)) {
+                if (n >= 3 && ++empties > empty_squares_read) return;
+                previous = ' ';
+                continue;
+            }
+            if (c != previous && (++runs > runs_read || previous != ' ')) return;
+            previous = c;
+            continue;
+        }
+        previous = ' ';
+        visit(at, n);
+        if (n >= 3 && ++empties > empty_squares_read) return;
+    }
+}
+
 }  // namespace novra

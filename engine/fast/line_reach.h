@@ -26,7 +26,9 @@ int trial_reach_before(const symbol_board& board, int at, int d, const placed_sq
 // Squares farther along a line than this many empty squares past the two next to a stone do
 // not read it: a trial reads one empty square, a run, an empty square and a run, then at most
 // two squares more, so it reads no farther than the third empty square after its own. Nor does
-// a square past two runs of stones, or past a run that touches a run of another symbol.
+// a square past two runs of stones, past a run that touches a run of another symbol, or past
+// two empty squares side by side (the stone's own square aside): a trial reads on past an
+// empty square only where a stone follows it.
 constexpr int empty_squares_read = 2;
 constexpr int runs_read = 2;
 
@@ -44,14 +46,16 @@ template <typename Visit>
     int empties = 0;  // past the two squares next to the stone
     int runs = 0;     // of stones, on the board before the new stones
     char previous = ' ';
+    int last_empty = -1;  // the steps to the latest empty square before the new stones
     for (int n = 1; n <= steps; ++n) {
         at += step;
         const char c = board[at];
         if (c != ' ') {
             // A new stone's square was empty on the board before them, but holds no trial.
             if (placed.contains(at)) {
-                if (n >= 3 && ++empties > empty_squares_read) return;
+                if ((n >= 3 && ++empties > empty_squares_read) || last_empty == n - 1) return;
                 previous = ' ';
+                last_empty = n;
                 continue;
             }
             if (c != previous && (++runs > runs_read || previous != ' ')) return;
@@ -60,7 +64,8 @@ template <typename Visit>
         }
         previous = ' ';
         visit(at, n);
-        if (n >= 3 && ++empties > empty_squares_read) return;
+        if ((n >= 3 && ++empties > empty_squares_read) || last_empty == n - 1) return;
+        last_empty = n;
     }
 }
 

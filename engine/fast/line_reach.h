@@ -1,18 +1,12 @@
 // Fast path: how far along its lines a change of one square is seen. A stone changes the
 // entries of the few squares it sees on its four lines, and a trial reads only so far along
-// each of them; a change farther away leaves what was found there as it was.
+// each of them; a change farther away leaves what was found there as it was. From a new
+// stone, the squares whose trials may read it are found by one walk along each line.
 #pragma once
-
-#include <array>
 
 #include "engine/fast/symbol_board.h"
 
 namespace novra {
-
-// The empty squares on axis k whose entries can change when the square `at` changes:
-// the square itself, and on each side the next square and the first square past the stones
-// beyond it. Returns how many were written.
-int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen);
 
 // How many steps along direction d a trial on the empty square `at` reads, at most: its
 // neighbour; past an empty neighbour the square after it, and a run of stones there; past a

@@ -363,6 +363,64 @@ TEST(FastPath, ReachBeforeNewStonesMatchesTheReachWalkedBeforeThem) {
     }
 }
 
+// The walk from a new stone along each of its lines, which stops where nothing farther can read
+// the stone, against every empty square of the line: each one whose trial read the stone's
+// square on the board before the new stones (always so for the two next to it) is visited,
+// with its distance. Dense boards with '#' stones, long runs of each symbol and runs that touch,
+// up to as many new stones as the grid remembers, the walks running to the edge of the board.
+TEST(FastPath, TheWalkFromANewStoneVisitsEverySquareThatReadsIt) {
+    std::mt19937 rng(907);
+    int reading = 0, stopped_early = 0;
+    for (int round = 0; round < 200; ++round) {
+        const int width = 5 + static_cast<int>(rng() % 16),
+                  height = 5 + static_cast<int>(rng() % 16);
+        position p(width, height);
+        fill_randomly(p, rng, static_cast<int>(rng() % (width * height)));
+        symbol_board before;
+        load_symbols(p.board.grid, width, height, before);
+        std::vector<int> empty_squares;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (before[before.index(x, y)] == ' ') empty_squares.push_back(before.index(x, y));
+        const std::size_t new_count = 1 + rng() % remembered_changes;
+        if (empty_squares.size() < new_count + 1) continue;
+        std::shuffle(empty_squares.begin(), empty_squares.end(), rng);
+        placed_squares placed;
+        symbol_board after = before;
+        for (std::size_t n = 0; n < new_count; ++n) {
+            placed.add(empty_squares[n]);
+            put_stone(after, empty_squares[n], "XO#"[rng() % 3]);
+        }
+        for (const int stone : placed)
+            for (int d = 0; d < direction_count; ++d) {
+                int steps = 0;  // to the frame
+                while (after[stone + (steps + 1) * after.step[d]] != '!') ++steps;
+                std::vector<int> visited(static_cast<std::size_t>(steps) + 1, 0);
+                for_each_square_reaching(after, stone, d, steps, placed, [&](int at, int n) {
+                    ASSERT_EQ(at, stone + n * after.step[d]);
+                    ASSERT_EQ(before[at], ' ');
+                    ASSERT_FALSE(placed.contains(at));
+                    ++visited[static_cast<std::size_t>(n)];
+                });
+                for (int n = 1; n <= steps; ++n) {
+                    const int at = stone + n * after.step[d];
+                    if (after[at] != ' ') continue;
+                    const bool reads =
+                        n <= 2 || trial_reach_before(after, at, opposite(d), placed) >= n;
+                    if (reads) ++reading;
+                    if (!reads && visited[static_cast<std::size_t>(n)] == 0) ++stopped_early;
+                    if (!reads) continue;
+                    ASSERT_EQ(visited[static_cast<std::size_t>(n)], 1)
+                        << p.description << " stone " << stone << " direction " << d << " square "
+                        << n << " steps away, new stones " << ::testing::PrintToString(placed.at)
+                        << " of " << placed.count;
+                }
+            }
+    }
+    EXPECT_GT(reading, 5000);
+    EXPECT_GT(stopped_early, 5000);  // the walks stop short of the edges, most of them
+}
+
 // Every candidate's trial made afresh on `symbols`, by square; a square that is no candidate
 // has none.
 std::vector<std::optional<kept_trial>> fresh_trials(const cell_grid& grid, symbol_board& symbols) {

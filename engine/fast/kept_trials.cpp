@@ -76,61 +76,39 @@ void remake(grade_cache& cache, int at) {
     cache.to_grade.push_back(at);
 }
 
-bool is_candidate_at(const symbol_board& symbols, int at) {
-    return symbols[at] == ' ' && symbols.points[at].within_two_steps;
-}
-
-// Squares farther along a line than this many empty squares past the two next to a stone do
-// not read it: a trial reads one empty square, a run, an empty square and a run, then at most
-// two squares more, so it reads no farther than the third empty square after its own.
-constexpr int empty_squares_read = 2;
+// The squares that the new stones bring within two steps of a stone, as the walks from them
+// find them, in the order they come: at most two along each line from each stone.
+struct new_candidates {
+    std::array<int, remembered_changes * direction_count * 2> at;
+    int count = 0;
+};
 
 // The kept squares on the four lines through `stone` whose trials read it, on the board before
 // the new stones, become squares to make afresh. Every candidate lies in the box near the
 // stones, so the lines are walked only as far as it reaches, and only until the squares
-// beyond are too far away to read the stone.
+// beyond are too far away to read the stone. The walk passes every empty square within two
+// steps of the stone, which put_stone marked: those not kept yet join the kept ones, to be
+// made afresh after the others.
 void remake_within_reach(grade_cache& cache, const symbol_board& symbols, const square_box& box,
-                         int stone) {
+                         int stone, new_candidates& added) {
     const square s = square_at(symbols, stone);
     for (int d = 0; d < direction_count; ++d) {
         const int steps = std::min(steps_within(s.x, step_x(0, d), box.low_x, box.high_x),
                                    steps_within(s.y, step_y(0, d), box.low_y, box.high_y));
-        const int step = symbols.step[d];
-        int at = stone;
-        int empties = 0;  // past the two squares next to the stone
-        for (int n = 1; n <= steps; ++n) {
-            at += step;
-            // Only an empty square is kept: the new stones left the kept ones first.
-            if (symbols[at] != ' ') {
-                // A new stone's square was empty on the board before them.
-                if (n >= 3 && cache.new_stones.contains(at) && ++empties > empty_squares_read)
-                    break;
-                continue;
+        // The stone lies n steps from `at` the other way, on the board before the new stones;
+        // a trial reads at least two squares along a line that does not end next to it.
+        for_each_square_reaching(symbols, stone, d, steps, cache.new_stones, [&](int at, int n) {
+            if (!cache.kept.contains(at)) {
+                if (n > 2) return;
+                cache.kept.insert(at);
+                cache.squares[at] = {0, to_remake, 0};
+                added.at[static_cast<std::size_t>(added.count++)] = at;
+                return;
             }
-            // The stone lies n steps from `at` the other way, on the board before the new
-            // stones; a trial reads at least two squares along a line that does not end next
-            // to it.
-            if (cache.kept.contains(at) && cache.squares[at].summary != to_remake &&
+            if (cache.squares[at].summary != to_remake &&
                 (n <= 2 || n <= trial_reach_before(symbols, at, opposite(d), cache.new_stones)))
                 remake(cache, at);
-            if (n >= 3 && ++empties > empty_squares_read) break;
-        }
-    }
-}
-
-// The squares that the new stone brings within two steps of a stone join the kept ones, to be
-// made afresh: put_stone marks them along its eight lines.
-void add_new_candidates(grade_cache& cache, const symbol_board& symbols, int stone) {
-    for (int d = 0; d < direction_count; ++d) {
-        int at = stone;
-        for (int n = 0; n < 2; ++n) {
-            at += symbols.step[d];
-            if (symbols[at] == '!') break;
-            if (!is_candidate_at(symbols, at) || cache.kept.contains(at)) continue;
-            cache.kept.insert(at);
-            cache.squares[at] = {0, to_remake, 0};
-            cache.to_grade.push_back(at);
-        }
+        });
     }
 }
 
@@ -246,8 +224,9 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
             leave(cache, stone);
             cache.kept.erase(stone);
         }
-    for (const int stone : cache.new_stones) remake_within_reach(cache, symbols, box, stone);
-    for (const int stone : cache.new_stones) add_new_candidates(cache, symbols, stone);
+    new_candidates added;
+    for (const int stone : cache.new_stones) remake_within_reach(cache, symbols, box, stone, added);
+    cache.to_grade.insert(cache.to_grade.end(), added.at.begin(), added.at.begin() + added.count);
 }
 
 void keep_graded(grade_cache& cache, int at) {

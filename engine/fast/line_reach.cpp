@@ -9,28 +9,6 @@ namespace {
 constexpr char frame = '!';
 constexpr char empty = ' ';
 
-}  // namespace
-
-int squares_seen_from(const symbol_board& board, int at, int k, std::array<int, 5>& seen) {
-    int count = 0;
-    seen[count++] = at;
-    for (const int d : {k, opposite(k)}) {
-        const int step = board.step[d];
-        int p = at + step;
-        if (board[p] == empty) {
-            seen[count++] = p;
-            p += step;
-        }
-        const char c = board[p];
-        if (!is_stone(c)) continue;
-        while (board[p] == c) p += step;
-        if (board[p] == empty) seen[count++] = p;
-    }
-    return count;
-}
-
-namespace {
-
 // How far a run of stones that begins `from` steps along is read: to the square after it, and
 // when that one is empty, to the square past the run's end that tells how it ends. `at(n)`
 // reads the symbol n steps along. Returns the steps to the run's end, and the reach.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/fast/line_reach.h"
-
 namespace novra {
 
 using namespace Tarvane;
@@ -42,55 +40,7 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     return 1 + end;
 }
 
-// look_along and side_code at once: the walk already knows which symbol it met.
-[[gnu::always_inline]] inline int look_and_code(const symbol_board& board, int at, int d, char own,
-                                                char opp, side_shape& side) {
-    const int next = at + board.step[d];
-    const char c = board[next];
-    if (c == '!') {
-        side = {'!', 0, 1};
-        return 2;
-    }
-    if (c == ' ') {
-        side = {' ', 0, 2};
-        return 0;
-    }
-    return run_and_code(board, next, d, own, opp, side);
-}
-
-// The entries of empty square `at` on axis k, on `line` of the symbol board, from the side
-// codes stored for it, in place of what it had.
-void find_axis(int at, int k, int line, position_entries& entries) {
-    const code_slot* codes = &entries.side_codes[direction_count * at];
-    const int a = codes[k].code;
-    const int b = codes[opposite(k)].code;
-    entry_mask& mask = entries.masks[axis_count * at + k];
-    const entry_mask found = graded_by_sides[a][b];
-    entries.base.change(mask, found);
-    mask = found;
-    immediate_rows& rows = entries.immediate[axis_count * at + k];
-    const immediate_rows found_rows = immediate_by_sides[a][b];
-    if (rows != found_rows) {
-        count_rows(entries, rows, -1, line);
-        count_rows(entries, found_rows, +1, line);
-        rows = found_rows;
-    }
-}
-
-// The entries of empty square `at` on axis k, on `line` of the symbol board, for a square
-// whose sides off the axis are stored and still hold: those along the axis are looked at
-// again, and the entries on it found.
-void find_square_on_axis(const symbol_board& symbols, int at, int k, int line,
-                         position_entries& entries) {
-    for (const int d : {k, opposite(k)}) {
-        side_slot& side = entries.sides[direction_count * at + d];
-        entries.side_codes[direction_count * at + d].code = static_cast<std::uint8_t>(
-            look_and_code(symbols, at, d, entries.own, entries.opp, side.shape));
-    }
-    find_axis(at, k, line, entries);
-}
-
-// The entries of empty square `at` on axis k, on `line` of the symbol board, as find_axis
+// The entries of empty square `at` on axis k, on `line` of the symbol board, as refind_on_axis
 // finds them, on a pass that starts from no entries at all: the square has none yet, so its
 // entries are only added, and each row it adds to has one at least.
 void add_axis(int at, int k, int line, position_entries& entries) {
@@ -149,6 +99,82 @@ void clear_square(const symbol_board& symbols, int at, position_entries& entries
         entries.masks[axis_count * at + k] = 0;
         count_rows(entries, entries.immediate[axis_count * at + k], -1, line);
         entries.immediate[axis_count * at + k] = 0;
+    }
+}
+
+// The storage of the entries and the board as plain pointers, for a pass that writes bytes.
+struct entry_storage {
+    const board_point* point;
+    std::array<int, direction_count> step;
+    side_slot* sides;
+    code_slot* codes;
+    entry_mask* masks;
+    immediate_rows* immediate;
+    char own;
+    char opp;
+};
+
+entry_storage storage_of(const symbol_board& symbols, position_entries& entries) {
+    return {symbols.points.data(), symbols.step,
+            entries.sides.data(),  entries.side_codes.data(),
+            entries.masks.data(),  entries.immediate.data(),
+            entries.own,           entries.opp};
+}
+
+// The code of the side of `at` along d, which `side` takes: the neighbour, and past a stone
+// neighbour its run and what follows it.
+[[gnu::always_inline]] inline int code_along(const entry_storage& s, int at, int d,
+                                             side_shape& side) {
+    const int step = s.step[d];
+    const char c = s.point[at + step].symbol;
+    if (c == '!') {
+        side = {'!', 0, 1};
+        return 2;
+    }
+    if (c == ' ') {
+        side = {' ', 0, 2};
+        return 0;
+    }
+    int run = 1;
+    int p = at + 2 * step;
+    while (s.point[p].symbol == c) {
+        ++run;
+        p += step;
+    }
+    const int end = s.point[p].symbol != ' ' ? 2 : s.point[p + step].symbol == ' ' ? 0 : 1;
+    side = {c, run, end};
+    if (c == s.own) return run_side_code(true, run, end);
+    if (c == s.opp) return run_side_code(false, run, end);
+    return 1 + end;
+}
+
+// The side of empty square `at` along d, which a new stone changed, looked at again, and the
+// entries of its axis found from it and the other side, with the counts in `base`. A square
+// that was next to no stone joins `near` with open sides first.
+void refind_side(const symbol_board& symbols, const entry_storage& s, int at, int d,
+                 entry_tally& base, position_entries& entries) {
+    const int line = at / symbols.stride;
+    if (!entries.near.contains(at)) {
+        entries.near.insert(at);
+        open_sides(symbols, at, off_the_edges(symbols, at - line * symbols.stride - 1, line - 1),
+                   entries);
+    }
+    code_slot* codes = s.codes + direction_count * at;
+    codes[d].code =
+        static_cast<std::uint8_t>(code_along(s, at, d, s.sides[direction_count * at + d].shape));
+    const int k = d % axis_count;
+    const int a = codes[k].code;
+    const int b = codes[opposite(k)].code;
+    entry_mask& mask = s.masks[axis_count * at + k];
+    const entry_mask found = graded_by_sides[a][b];
+    base.change(mask, found);
+    mask = found;
+    immediate_rows& rows = s.immediate[axis_count * at + k];
+    const immediate_rows found_rows = immediate_by_sides[a][b];
+    if (rows != found_rows) {
+        count_rows(entries, rows, -1, line);
+        count_rows(entries, found_rows, +1, line);
+        rows = found_rows;
     }
 }
 
@@ -224,32 +250,39 @@ void add_stones_to_entries(const symbol_board& symbols, const placed_squares& st
                            position_entries& entries) {
     // An entry reads only its square's two sides along one line, so a stone changes only the
     // entries of the squares it is seen from, and those are the squares it sees: the next
-    // square, and the first square past the stones beyond, each way. They are looked at on the
-    // final position, which every stone's change is read through. A stone lies on one line of
-    // each square it is seen from, so the sides along the others stand. A square newly next to
-    // a stone had none stored: its sides were all open, and those that a new stone now touches
-    // are looked at from that stone, which sees it on their line.
+    // square, and the first square past the stones beyond, each way. Of such a square only the
+    // side that looks back at the stone reads it; the other side of that line reads squares
+    // farther away, and where another new stone lies there, that stone sees the square too
+    // and looks at that side. The sides are looked at on the final position, which every
+    // stone's change is read through, so the entries found last are those of the final sides.
+    // A square newly next to a stone had none stored: its sides were all open, and those that
+    // a new stone now touches are looked at from that stone.
     for (const int stone : stones) {
         clear_square(symbols, stone, entries);
         entries.near.erase(stone);
     }
+    // The walks write bytes, which may stand for anything: as in find_entries, the storage is
+    // held in locals, and the counts in a local tally, not read again through the vectors
+    // after every write.
+    const entry_storage at_hand = storage_of(symbols, entries);
+    const board_point* const point = at_hand.point;
+    entry_tally base = entries.base;
     for (const int stone : stones) {
-        for (int k = 0; k < axis_count; ++k) {
-            std::array<int, 5> seen;
-            const int count = squares_seen_from(symbols, stone, k, seen);
-            for (int i = 1; i < count; ++i) {
-                const int at = seen[i];
-                const int line = at / symbols.stride;
-                if (!entries.near.contains(at)) {
-                    entries.near.insert(at);
-                    open_sides(symbols, at,
-                               off_the_edges(symbols, at - line * symbols.stride - 1, line - 1),
-                               entries);
-                }
-                find_square_on_axis(symbols, at, k, line, entries);
+        for (int d = 0; d < direction_count; ++d) {
+            const int step = at_hand.step[d];
+            int p = stone + step;
+            if (point[p].symbol == ' ') {
+                refind_side(symbols, at_hand, p, opposite(d), base, entries);
+                p += step;
             }
+            const char c = point[p].symbol;
+            if (!is_stone(c)) continue;
+            while (point[p].symbol == c) p += step;
+            if (point[p].symbol == ' ')
+                refind_side(symbols, at_hand, p, opposite(d), base, entries);
         }
     }
+    entries.base = base;
 }
 
 bool follow_position(const cell_grid& board, int width, int height, char own, char opp,

@@ -45,7 +45,7 @@ void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_gr
             const bool candidate = zero_runs ? is_candidate(board, x, y)
                                              : row[x].symbol == ' ' && row[x].within_two_steps;
             if (!candidate) continue;
-            const int at = symbols.index(x, y);
+            const int at = static_cast<int>(&row[x] - symbols.points.data());
             if (cache == nullptr) {
                 take(at, grader.grade(x, y));
                 continue;

@@ -89,6 +89,20 @@ class_pairs_of_counts pairs_for(count_thresholds threshold) {
     return pairs;
 }
 
+// The same by the place a trial reads from the shifted classes below: 4 * the one-sided class
+// + the two-sided class, where a count of 0 reads as class 3 on its side, so that a search
+// without entries, both counts 0, lands on a place of its own.
+constexpr int places = 16;
+constexpr int no_entries_place = 15;
+using place_row = std::array<fold_summary, places>;
+
+// The classes of one count of a search, shifted so that the position's count, clamped where no
+// trial's change can still tell it apart, is read with the trial's change as the index: from
+// count - largest_trial_change to counts_told_apart - 1 + 2 * largest_trial_change.
+constexpr int shift_reach = largest_trial_change;
+constexpr int highest_shifted_base = counts_told_apart - 1 + shift_reach;
+using shifted_classes = std::array<std::uint8_t, highest_shifted_base + 2 * shift_reach + 1>;
+
 // Per search, per pair of its classes: what its codes add to each fold.
 struct summary_tables {
     std::array<class_pairs_of_counts, attack_search_count> attack_pairs;
@@ -96,7 +110,42 @@ struct summary_tables {
     std::array<summary_row, attack_search_count> attack;
     std::array<summary_row, opp_search_count> block;
     std::array<summary_row, opp_search_count> residual;
+    std::array<place_row, attack_search_count> attack_places;
+    std::array<place_row, opp_search_count> block_places;
+    std::array<place_row, opp_search_count> residual_places;
+    std::array<shifted_classes, graded_search_count> one_sided_shifted;
+    std::array<shifted_classes, graded_search_count> two_sided_shifted;
 };
+
+// The row of a search by the places of shifted classes, from its row by class pairs.
+place_row places_of(const summary_row& row, count_thresholds threshold) {
+    const int one_of_zero = count_class(0, threshold.one_sided, true);
+    const int two_of_zero = count_class(0, threshold.two_sided, true);
+    place_row places;
+    places.fill(no_codes);
+    for (int one = 0; one < 4; ++one)
+        for (int two = 0; two < 4; ++two) {
+            const int one_class = one == 3 ? one_of_zero : one;
+            const int two_class = two == 3 ? two_of_zero : two;
+            places[4 * one + two] = row[one_class * 3 + two_class];
+        }
+    places[no_entries_place] = row[0];  // no entries: class 0 whatever T says
+    return places;
+}
+
+// What a count reads at each index of its shifted classes: `of_class` of its class, or
+// `no_entries` for a count of 0 (and below, which no trial reaches).
+shifted_classes shifted_of(int threshold, int of_class, int no_entries) {
+    shifted_classes shifted;
+    for (int k = 0; k < static_cast<int>(shifted.size()); ++k) {
+        const int count = k - shift_reach;
+        shifted[k] = static_cast<std::uint8_t>(
+            count <= 0
+                ? no_entries
+                : of_class * count_class(std::min(count, counts_told_apart - 1), threshold, true));
+    }
+    return shifted;
+}
 
 summary_tables make_summary_tables() {
     summary_tables t;
@@ -108,6 +157,17 @@ summary_tables make_summary_tables() {
         t.block[i] = row_of(opp_rows[i].block, block_fold);
         t.opp_pairs[i] = pairs_for(opp_rows[i].threshold);
         t.residual[i] = row_of(opp_rows[i].residual, residual_fold);
+        t.block_places[i] = places_of(t.block[i], opp_rows[i].threshold);
+        t.residual_places[i] = places_of(t.residual[i], opp_rows[i].threshold);
+    }
+    for (int i = 0; i < attack_search_count; ++i)
+        t.attack_places[i] = places_of(t.attack[i], attack_rows[i].threshold);
+    for (int i = 0; i < graded_search_count; ++i) {
+        const count_thresholds threshold = i < attack_search_count
+                                               ? attack_rows[i].threshold
+                                               : opp_rows[i - attack_search_count].threshold;
+        t.one_sided_shifted[i] = shifted_of(threshold.one_sided, 4, 12);
+        t.two_sided_shifted[i] = shifted_of(threshold.two_sided, 1, 3);
     }
     return t;
 }
@@ -251,17 +311,19 @@ bool search_settled(int one, int two, count_thresholds threshold, int change) {
 
 // One list of a trial: the searches in `changed` summed again from the position's counts
 // `one` and `two` with the trial's changes, every other one as it stands in `parts`.
+// The searches' shifted classes are read from `one_at` and `two_at`, the list's first.
 template <std::size_t N>
-[[gnu::always_inline]] inline fold_summary trial_part(
-    const list_parts& parts, unsigned changed, const std::array<summary_row, N>& rows,
-    const std::array<class_pairs_of_counts, N>& pairs, split_counts counts,
-    const std::int8_t* one_change, const std::int8_t* two_change) {
+[[gnu::always_inline]] inline fold_summary trial_part(const list_parts& parts, unsigned changed,
+                                                      const std::array<place_row, N>& rows,
+                                                      const std::uint8_t* const* one_at,
+                                                      const std::uint8_t* const* two_at,
+                                                      const std::int8_t* one_change,
+                                                      const std::int8_t* two_change) {
     if (changed == 0) return parts.total;
     fold_summary s{-1, parts.total.kinds};
     for (unsigned m = changed; m != 0; m &= m - 1) {
         const int i = __builtin_ctz(m);
-        const fold_summary& now = rows[i][pairs[i].of(counts.one_sided[i] + one_change[i],
-                                                      counts.two_sided[i] + two_change[i])];
+        const fold_summary& now = rows[i][one_at[i][one_change[i]] + two_at[i][two_change[i]]];
         s.kinds += now.kinds - parts.part[i].kinds;  // the part taken out is in the total
         s.largest = std::max(s.largest, now.largest);
     }
@@ -273,6 +335,12 @@ template <std::size_t N>
         }
     }
     return s;
+}
+
+// Where a count reads its shifted classes: a count past highest_shifted_base is in the class
+// of the highest count told apart whatever a trial changes.
+const std::uint8_t* shifted_base(const shifted_classes& shifted, int count) {
+    return shifted.data() + shift_reach + std::min(count, highest_shifted_base);
 }
 
 }  // namespace
@@ -290,6 +358,8 @@ position_summaries summarise_position(const entry_tally& base, int largest_chang
         const count_thresholds threshold =
             i < o ? attack_rows[i].threshold : opp_rows[i - o].threshold;
         if (search_settled(c[i], c[two + i], threshold, largest_change)) p.settled |= 1u << i;
+        p.one_sided_at[i] = shifted_base(t.one_sided_shifted[i], c[i]);
+        p.two_sided_at[i] = shifted_base(t.two_sided_shifted[i], c[two + i]);
     }
     return p;
 }
@@ -307,38 +377,39 @@ unsigned changed_searches(entry_mask touched, const position_summaries& position
 // trial_own. Inline in both callers: as a call it costs the full summary, the hot one, a few
 // hundred instructions a TURN.
 [[gnu::always_inline]] inline fold_summary attack_part(const position_summaries& position,
-                                                       unsigned own_searches, const int* c,
+                                                       unsigned own_searches,
                                                        const trial_change& change) {
     constexpr int o = attack_search_count;
     constexpr int two = two_sided_shift;
-    return trial_part(position.attack, own_searches & ((1u << o) - 1), summaries.attack,
-                      summaries.attack_pairs, {c, c + two}, change.own, change.own + two);
+    return trial_part(position.attack, own_searches & ((1u << o) - 1), summaries.attack_places,
+                      position.one_sided_at.data(), position.two_sided_at.data(), change.own,
+                      change.own + two);
 }
 
 }  // namespace
 
-fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally& base,
+// The position's counts are read through the shifted classes of `position`.
+fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally&,
                                     const trial_change& change) {
-    return attack_part(position, changed_searches(change.own_touched, position), base.count.data(),
-                       change);
+    return attack_part(position, changed_searches(change.own_touched, position), change);
 }
 
-trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
+trial_summaries summarise_trial(const position_summaries& position, const entry_tally&,
                                 const trial_change& change) {
     const summary_tables& t = summaries;
-    const int* c = base.count.data();
     constexpr int o = attack_search_count;
     constexpr int two = two_sided_shift;
     const unsigned own_searches = changed_searches(change.own_touched, position);
     const unsigned opp_searches = changed_searches(change.opp_touched, position);
-    const split_counts opp_counts{c + o, c + two + o};
     trial_summaries s{no_codes, no_codes, no_codes, false};
-    s.attack = attack_part(position, own_searches, c, change);
-    s.block = trial_part(position.block, opp_searches >> o, t.block, t.opp_pairs, opp_counts,
+    s.attack = attack_part(position, own_searches, change);
+    const std::uint8_t* const* opp_one_at = position.one_sided_at.data() + o;
+    const std::uint8_t* const* opp_two_at = position.two_sided_at.data() + o;
+    s.block = trial_part(position.block, opp_searches >> o, t.block_places, opp_one_at, opp_two_at,
                          change.opp + o, change.opp + two + o);
     if (s.block.largest < 0) return s;  // nothing to block: no residual asked
-    s.residual = trial_part(position.residual, own_searches >> o, t.residual, t.opp_pairs,
-                            opp_counts, change.own + o, change.own + two + o);
+    s.residual = trial_part(position.residual, own_searches >> o, t.residual_places, opp_one_at,
+                            opp_two_at, change.own + o, change.own + two + o);
     s.residual_summarised = true;
     return s;
 }

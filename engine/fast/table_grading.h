@@ -108,6 +108,12 @@ struct position_summaries {
     // Bit i: search i (the engine's first), whose counts stand so far from every threshold
     // that no trial changing a count by at most the bound given can change its classes.
     unsigned settled = 0;
+    // Search i's classes by a trial's change of its counts, read from the position's counts:
+    // a trial that changes them by d and e finds what the search adds to each list at the
+    // place one_sided_at[i][d] + two_sided_at[i][e] of the list's row for the search, without
+    // adding the counts up or telling a search left without entries apart.
+    std::array<const std::uint8_t*, graded_search_count> one_sided_at{};
+    std::array<const std::uint8_t*, graded_search_count> two_sided_at{};
 };
 
 // The parts of the position whose counts are `base`, for trials that change a count by at

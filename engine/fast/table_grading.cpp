@@ -89,13 +89,6 @@ class_pairs_of_counts pairs_for(count_thresholds threshold) {
     return pairs;
 }
 
-// The same by the place a trial reads from the shifted classes below: 4 * the one-sided class
-// + the two-sided class, where a count of 0 reads as class 3 on its side, so that a search
-// without entries, both counts 0, lands on a place of its own.
-constexpr int places = 16;
-constexpr int no_entries_place = 15;
-using place_row = std::array<fold_summary, places>;
-
 // The classes of one count of a search, shifted so that the position's count, clamped where no
 // trial's change can still tell it apart, is read with the trial's change as the index: from
 // count - largest_trial_change to counts_told_apart - 1 + 2 * largest_trial_change.
@@ -309,34 +302,6 @@ bool search_settled(int one, int two, count_thresholds threshold, int change) {
            class_fixed(two, threshold.two_sided, change);
 }
 
-// One list of a trial: the searches in `changed` summed again from the position's counts
-// `one` and `two` with the trial's changes, every other one as it stands in `parts`.
-// The searches' shifted classes are read from `one_at` and `two_at`, the list's first.
-template <std::size_t N>
-[[gnu::always_inline]] inline fold_summary trial_part(const list_parts& parts, unsigned changed,
-                                                      const std::array<place_row, N>& rows,
-                                                      const std::uint8_t* const* one_at,
-                                                      const std::uint8_t* const* two_at,
-                                                      const std::int8_t* one_change,
-                                                      const std::int8_t* two_change) {
-    if (changed == 0) return parts.total;
-    fold_summary s{-1, parts.total.kinds};
-    for (unsigned m = changed; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        const fold_summary& now = rows[i][one_at[i][one_change[i]] + two_at[i][two_change[i]]];
-        s.kinds += now.kinds - parts.part[i].kinds;  // the part taken out is in the total
-        s.largest = std::max(s.largest, now.largest);
-    }
-    for (int n = 0; n < parts.coded; ++n) {
-        const int i = parts.by_largest[n];
-        if ((changed >> i & 1) == 0) {
-            s.largest = std::max(s.largest, parts.part[i].largest);
-            break;
-        }
-    }
-    return s;
-}
-
 // Where a count reads its shifted classes: a count past highest_shifted_base is in the class
 // of the highest count told apart whatever a trial changes.
 const std::uint8_t* shifted_base(const shifted_classes& shifted, int count) {
@@ -361,57 +326,10 @@ position_summaries summarise_position(const entry_tally& base, int largest_chang
         p.one_sided_at[i] = shifted_base(t.one_sided_shifted[i], c[i]);
         p.two_sided_at[i] = shifted_base(t.two_sided_shifted[i], c[two + i]);
     }
+    p.attack_places = t.attack_places.data();
+    p.block_places = t.block_places.data();
+    p.residual_places = t.residual_places.data();
     return p;
-}
-
-namespace {
-
-// The searches a trial changes, by either of their counts, but for the settled ones, which keep
-// their codes.
-unsigned changed_searches(entry_mask touched, const position_summaries& position) {
-    constexpr int two = two_sided_shift;
-    return (touched | touched >> two) & ((1u << two) - 1) & ~position.settled;
-}
-
-// The attack list of a trial on the counts `c`, `own_searches` the searches it changes on
-// trial_own. Inline in both callers: as a call it costs the full summary, the hot one, a few
-// hundred instructions a TURN.
-[[gnu::always_inline]] inline fold_summary attack_part(const position_summaries& position,
-                                                       unsigned own_searches,
-                                                       const trial_change& change) {
-    constexpr int o = attack_search_count;
-    constexpr int two = two_sided_shift;
-    return trial_part(position.attack, own_searches & ((1u << o) - 1), summaries.attack_places,
-                      position.one_sided_at.data(), position.two_sided_at.data(), change.own,
-                      change.own + two);
-}
-
-}  // namespace
-
-// The position's counts are read through the shifted classes of `position`.
-fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally&,
-                                    const trial_change& change) {
-    return attack_part(position, changed_searches(change.own_touched, position), change);
-}
-
-trial_summaries summarise_trial(const position_summaries& position, const entry_tally&,
-                                const trial_change& change) {
-    const summary_tables& t = summaries;
-    constexpr int o = attack_search_count;
-    constexpr int two = two_sided_shift;
-    const unsigned own_searches = changed_searches(change.own_touched, position);
-    const unsigned opp_searches = changed_searches(change.opp_touched, position);
-    trial_summaries s{no_codes, no_codes, no_codes, false};
-    s.attack = attack_part(position, own_searches, change);
-    const std::uint8_t* const* opp_one_at = position.one_sided_at.data() + o;
-    const std::uint8_t* const* opp_two_at = position.two_sided_at.data() + o;
-    s.block = trial_part(position.block, opp_searches >> o, t.block_places, opp_one_at, opp_two_at,
-                         change.opp + o, change.opp + two + o);
-    if (s.block.largest < 0) return s;  // nothing to block: no residual asked
-    s.residual = trial_part(position.residual, own_searches >> o, t.residual_places, opp_one_at,
-                            opp_two_at, change.own + o, change.own + two + o);
-    s.residual_summarised = true;
-    return s;
 }
 
 namespace {

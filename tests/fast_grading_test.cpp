@@ -205,7 +205,8 @@ TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
 // to well past where the class of a count stops being told apart: a count taken to zero (a
 // search left without entries, its other count zero too, or with a threshold of 0 on that
 // side), a count far past twice its threshold that a large change takes back below it, and
-// the other count of the search at zero, at its threshold and at twice it. The rest of the
+// the other count of the search at zero, at its threshold, at twice it and where no change
+// moves its class, so that the search may be settled by the count moved alone. The rest of the
 // position stands at zero, where the search's codes alone make the lists, or at the thresholds,
 // where the lists have codes the search's are summed into.
 TEST(FastPath, EveryChangeOfOneCountSummarisesLikeTheCountsSummedAgain) {
@@ -225,7 +226,7 @@ TEST(FastPath, EveryChangeOfOneCountSummarisesLikeTheCountsSummedAgain) {
             if (bit % two_sided_shift >= graded_search_count) continue;
             const int other_bit = bit ^ two_sided_shift;
             const int other_t = threshold_of(other_bit);
-            for (const int other : {0, other_t, 2 * other_t})
+            for (const int other : {0, other_t, 2 * other_t, 2 * other_t + most + 1})
                 for (int count = 0; count <= 2 * most + 60; count += count < 90 ? 1 : 210)
                     for (int change = -std::min(count, most); change <= most; ++change)
                         for (const bool on_trial_own : {true, false}) {

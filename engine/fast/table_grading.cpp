@@ -9,6 +9,11 @@ namespace novra {
 
 namespace {
 
+constexpr count_thresholds thresholds_of_search(int search) {
+    return search < attack_search_count ? attack_rows[search].threshold
+                                        : opp_rows[search - attack_search_count].threshold;
+}
+
 constexpr int shape_byte = 0;
 constexpr int line_byte = 8;
 constexpr int single_line_byte = 16;
@@ -108,7 +113,18 @@ struct summary_tables {
     std::array<place_row, opp_search_count> residual_places;
     std::array<shifted_classes, graded_search_count> one_sided_shifted;
     std::array<shifted_classes, graded_search_count> two_sided_shifted;
+    // By count of an entry tally, bit c: every count a trial's change can take c to is in the
+    // class of c. Counts past the mask are too: twice the largest threshold and the largest
+    // change stay within it.
+    std::array<std::uint64_t, 32> fixed_counts{};
 };
+
+// Whether every count from `count - change` to `count + change` (none below zero) is in the
+// class of `count`; classes rise with the count.
+bool class_fixed(int count, int threshold, int change) {
+    return count_class(std::max(count - change, 0), threshold, true) ==
+           count_class(count + change, threshold, true);
+}
 
 // The row of a search by the places of shifted classes, from its row by class pairs.
 place_row places_of(const summary_row& row, count_thresholds threshold) {
@@ -156,11 +172,15 @@ summary_tables make_summary_tables() {
     for (int i = 0; i < attack_search_count; ++i)
         t.attack_places[i] = places_of(t.attack[i], attack_rows[i].threshold);
     for (int i = 0; i < graded_search_count; ++i) {
-        const count_thresholds threshold = i < attack_search_count
-                                               ? attack_rows[i].threshold
-                                               : opp_rows[i - attack_search_count].threshold;
+        const count_thresholds threshold = thresholds_of_search(i);
         t.one_sided_shifted[i] = shifted_of(threshold.one_sided, 4, 12);
         t.two_sided_shifted[i] = shifted_of(threshold.two_sided, 1, 3);
+        for (int count = 0; count < 64; ++count) {
+            const std::uint64_t bit = std::uint64_t{1} << count;
+            if (class_fixed(count, threshold.one_sided, shift_reach)) t.fixed_counts[i] |= bit;
+            if (class_fixed(count, threshold.two_sided, shift_reach))
+                t.fixed_counts[two_sided_shift + i] |= bit;
+        }
     }
     return t;
 }
@@ -289,13 +309,6 @@ list_parts parts_of(const std::array<summary_row, N>& rows,
     return parts;
 }
 
-// Whether every count from `count - change` to `count + change` (none below zero) is in the
-// class of `count`; classes rise with the count.
-bool class_fixed(int count, int threshold, int change) {
-    return count_class(std::max(count - change, 0), threshold, true) ==
-           count_class(count + change, threshold, true);
-}
-
 // A search whose counts a trial cannot take to zero together, nor across a threshold.
 bool search_settled(int one, int two, count_thresholds threshold, int change) {
     return (one > change || two > change) && class_fixed(one, threshold.one_sided, change) &&
@@ -319,10 +332,17 @@ position_summaries summarise_position(const entry_tally& base, int largest_chang
     p.attack = parts_of(t.attack, t.attack_pairs, {c, c + two});
     p.block = parts_of(t.block, t.opp_pairs, {c + o, c + two + o});
     p.residual = parts_of(t.residual, t.opp_pairs, {c + o, c + two + o});
+    // For the change of a trial, from the table of the counts whose class it cannot move.
+    const auto fixed = [&t](int bit, int count) {
+        return count >= 64 || (t.fixed_counts[bit] >> count & 1) != 0;
+    };
     for (int i = 0; i < graded_search_count; ++i) {
-        const count_thresholds threshold =
-            i < o ? attack_rows[i].threshold : opp_rows[i - o].threshold;
-        if (search_settled(c[i], c[two + i], threshold, largest_change)) p.settled |= 1u << i;
+        const bool settled =
+            largest_change == shift_reach
+                ? (c[i] > shift_reach || c[two + i] > shift_reach) && fixed(i, c[i]) &&
+                      fixed(two + i, c[two + i])
+                : search_settled(c[i], c[two + i], thresholds_of_search(i), largest_change);
+        if (settled) p.settled |= 1u << i;
         p.one_sided_at[i] = shifted_base(t.one_sided_shifted[i], c[i]);
         p.two_sided_at[i] = shifted_base(t.two_sided_shifted[i], c[two + i]);
     }
@@ -349,11 +369,6 @@ const fold_summary& part_with(const summary_row* rows, const class_pairs_of_coun
 }  // namespace
 
 namespace {
-
-constexpr count_thresholds thresholds_of_search(int search) {
-    return search < attack_search_count ? attack_rows[search].threshold
-                                        : opp_rows[search - attack_search_count].threshold;
-}
 
 // The searches, by their bits, whose thresholds pass `test`.
 template <typename Test>

@@ -309,6 +309,11 @@ list_parts parts_of(const std::array<summary_row, N>& rows,
     return parts;
 }
 
+// Whether no trial's change moves count `bit` of an entry tally out of the class of `count`.
+bool fixed(int bit, int count) {
+    return count >= 64 || (summaries.fixed_counts[bit] >> count & 1) != 0;
+}
+
 // A search whose counts a trial cannot take to zero together, nor across a threshold.
 bool search_settled(int one, int two, count_thresholds threshold, int change) {
     return (one > change || two > change) && class_fixed(one, threshold.one_sided, change) &&
@@ -332,10 +337,6 @@ position_summaries summarise_position(const entry_tally& base, int largest_chang
     p.attack = parts_of(t.attack, t.attack_pairs, {c, c + two});
     p.block = parts_of(t.block, t.opp_pairs, {c + o, c + two + o});
     p.residual = parts_of(t.residual, t.opp_pairs, {c + o, c + two + o});
-    // For the change of a trial, from the table of the counts whose class it cannot move.
-    const auto fixed = [&t](int bit, int count) {
-        return count >= 64 || (t.fixed_counts[bit] >> count & 1) != 0;
-    };
     for (int i = 0; i < graded_search_count; ++i) {
         const bool settled =
             largest_change == shift_reach

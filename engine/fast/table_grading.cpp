@@ -41,13 +41,16 @@ fold_summary summary_of(const code_list& list, const fold_parameters& fold) {
 }
 
 // fold_codes on the summary of a list that is not empty.
+// A byte of `kinds` holds 2 or more where a bit of it above the lowest is set.
 int fold_of_summary(const fold_summary& s, const fold_parameters& fold) {
     if (s.largest == fold.terminal_code) return fold.terminal_code;
+    constexpr std::uint32_t two_or_more = 0xfe;
     const bool shape_and_line =
         kind_count(s.kinds, shape_byte) > 0 && kind_count(s.kinds, line_byte) > 0;
-    if (shape_and_line || kind_count(s.kinds, single_line_byte) >= 2 || s.largest == fold.top_code)
+    if (shape_and_line || (s.kinds & two_or_more << single_line_byte) != 0 ||
+        s.largest == fold.top_code)
         return fold.top_code;
-    if (kind_count(s.kinds, single_shape_byte) >= 2 || s.largest == fold.second_code)
+    if ((s.kinds & two_or_more << single_shape_byte) != 0 || s.largest == fold.second_code)
         return fold.second_code;
     return s.largest;
 }

@@ -201,6 +201,66 @@ TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
     }
 }
 
+// One count of one search moved by every change a trial can make to it, from every count up
+// to well past where the class of a count stops being told apart: a count taken to zero (a
+// search left without entries, its other count zero too, or with a threshold of 0 on that
+// side), a count far past twice its threshold that a large change takes back below it, and
+// the other count of the search at zero, at its threshold, at twice it and where no change
+// moves its class, so that the search may be settled by the count moved alone. The rest of the
+// position stands at zero, where the search's codes alone make the lists, or at the thresholds,
+// where the lists have codes the search's are summed into.
+TEST(FastPath, EveryChangeOfOneCountSummarisesLikeTheCountsSummedAgain) {
+    constexpr int most = largest_trial_change;
+    const auto threshold_of = [](int bit) {
+        const int search = bit % two_sided_shift;
+        const count_thresholds t = search < attack_search_count
+                                       ? attack_rows[search].threshold
+                                       : opp_rows[search - attack_search_count].threshold;
+        return bit < two_sided_shift ? t.one_sided : t.two_sided;
+    };
+    const auto same = [](const fold_summary& a, const fold_summary& b) {
+        return a.largest == b.largest && a.kinds == b.kinds;
+    };
+    for (const bool rest_at_thresholds : {false, true})
+        for (int bit = 0; bit < 32; ++bit) {
+            if (bit % two_sided_shift >= graded_search_count) continue;
+            const int other_bit = bit ^ two_sided_shift;
+            const int other_t = threshold_of(other_bit);
+            for (const int other : {0, other_t, 2 * other_t, 2 * other_t + most + 1})
+                for (int count = 0; count <= 2 * most + 60; count += count < 90 ? 1 : 210)
+                    for (int change = -std::min(count, most); change <= most; ++change)
+                        for (const bool on_trial_own : {true, false}) {
+                            entry_tally base;
+                            for (int b = 0; b < 32; ++b)
+                                if (rest_at_thresholds && b % two_sided_shift < graded_search_count)
+                                    base.count[b] = threshold_of(b);
+                            base.count[bit] = count;
+                            base.count[other_bit] = other;
+                            const position_summaries position = summarise_position(base, most);
+                            std::array<std::int8_t, 32> own{}, opp{};
+                            (on_trial_own ? own : opp)[bit] = static_cast<std::int8_t>(change);
+                            const entry_mask touched = 1u << bit;
+                            entry_tally on_own = base, on_opp = base;
+                            (on_trial_own ? on_own : on_opp).count[bit] += change;
+                            const trial_summaries expected =
+                                summarise_tallies(on_own, on_opp, ~0u, ~0u);
+                            const trial_summaries found =
+                                summarise_trial(position, base,
+                                                {own.data(), opp.data(), on_trial_own ? touched : 0,
+                                                 on_trial_own ? 0 : touched});
+                            ASSERT_TRUE(same(found.attack, expected.attack) &&
+                                        same(found.block, expected.block) &&
+                                        found.residual_summarised == expected.residual_summarised &&
+                                        (!expected.residual_summarised ||
+                                         same(found.residual, expected.residual)))
+                                << "count " << bit << " at " << count << " changed by " << change
+                                << " on " << (on_trial_own ? "trial_own" : "trial_opp")
+                                << ", the other at " << other
+                                << (rest_at_thresholds ? ", the rest at the thresholds" : "");
+                        }
+        }
+}
+
 // The steady changes of a count are exactly those that leave a trial's count in the class it
 // had before the new stones: every pair of counts up to well past twice each threshold, every
 // change a trial makes that keeps both counts at zero or above.

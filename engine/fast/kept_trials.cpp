@@ -328,18 +328,6 @@ void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols
         grades.record(square_at(symbols, at), cache.classes.grades[cache.squares[at].summary]);
 }
 
-namespace {
-
-std::uint32_t hash_of(const trial_summaries& s) {
-    std::uint32_t h = static_cast<std::uint32_t>(s.attack.largest) * 0x9e3779b1u ^ s.attack.kinds;
-    h = (h * 0x85ebca6bu) ^ static_cast<std::uint32_t>(s.block.largest) ^ (s.block.kinds << 7);
-    h = (h * 0xc2b2ae35u) ^ static_cast<std::uint32_t>(s.residual.largest) ^
-        (s.residual.kinds << 13) ^ (s.residual_summarised ? 1u << 31 : 0u);
-    return h ^ (h >> 15);
-}
-
-}  // namespace
-
 void summary_classes::clear(std::size_t board_points) {
     summaries.clear();
     grades.clear();
@@ -350,24 +338,26 @@ void summary_classes::clear(std::size_t board_points) {
     latest = before_latest = -1;
 }
 
-int summary_classes::class_looked_up(const trial_summaries& s, const threat_grades& g) {
+// Out of line: the look-up, inline where classes are found, mostly finds its class.
+[[gnu::noinline]] int summary_classes::class_added(const trial_summaries& s, const threat_grades& g,
+                                                   std::size_t slot) {
     if (2 * (summaries.size() + 1) > slots.size()) {  // at most half full: grown, then refilled
         slots.assign(std::max<std::size_t>(64, 2 * slots.size()), 0);
-        for (std::size_t c = 0; c < summaries.size(); ++c) {
-            std::size_t i = hash_of(summaries[c]) & (slots.size() - 1);
-            while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
-            slots[i] = static_cast<std::uint32_t>(c + 1);
-        }
+        const std::size_t mask = slots.size() - 1;
+        const auto free_slot = [&](const trial_summaries& of) {
+            std::size_t i = hash_of(of) & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            return i;
+        };
+        for (std::size_t c = 0; c < summaries.size(); ++c)
+            slots[free_slot(summaries[c])] = static_cast<std::uint32_t>(c + 1);
+        slot = free_slot(s);
     }
-    std::size_t i = hash_of(s) & (slots.size() - 1);
-    for (; slots[i] != 0; i = (i + 1) & (slots.size() - 1))
-        if (same_summaries(summaries[slots[i] - 1], s))
-            return become_latest(static_cast<int>(slots[i] - 1));
     summaries.push_back(s);
     grades.push_back(g);
     members.emplace_back().reset(points);
     sizes.push_back(0);
-    slots[i] = static_cast<std::uint32_t>(summaries.size());
+    slots[slot] = static_cast<std::uint32_t>(summaries.size());
     return become_latest(static_cast<int>(summaries.size() - 1));
 }
 

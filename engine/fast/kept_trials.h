@@ -72,6 +72,9 @@ struct summary_classes {
     int class_of(const trial_summaries& s, const threat_grades& g);
     // The same, looked up in the slots: `s` is not the latest class's.
     int class_looked_up(const trial_summaries& s, const threat_grades& g);
+    // A class for `s`, which no class holds, with its grades `g`: into free slot `slot`, or
+    // wherever it falls once the slots grow.
+    int class_added(const trial_summaries& s, const threat_grades& g, std::size_t slot);
     int become_latest(int c) {
         before_latest = latest;
         return latest = c;
@@ -90,6 +93,26 @@ inline bool same_summaries(const trial_summaries& a, const trial_summaries& b) {
     return ((bits_of(a.attack) ^ bits_of(b.attack)) | (bits_of(a.block) ^ bits_of(b.block)) |
             (bits_of(a.residual) ^ bits_of(b.residual))) == 0 &&
            a.residual_summarised == b.residual_summarised;
+}
+
+// Each word of the summary spread over the whole hash by a multiply of its own, read from the
+// high half, where every bit of the words has reached.
+inline std::uint32_t hash_of(const trial_summaries& s) {
+    const std::uint64_t h = bits_of(s.attack) * 0x9e3779b97f4a7c15u ^
+                            bits_of(s.block) * 0xc2b2ae3d27d4eb4fu ^
+                            (bits_of(s.residual) + s.residual_summarised) * 0x165667b19e3779f9u;
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
+// Inline in its callers, which mostly find the class in the first slot they read.
+inline int summary_classes::class_looked_up(const trial_summaries& s, const threat_grades& g) {
+    if (slots.empty()) return class_added(s, g, 0);
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = hash_of(s) & mask;
+    for (; slots[i] != 0; i = (i + 1) & mask)
+        if (same_summaries(summaries[slots[i] - 1], s))
+            return become_latest(static_cast<int>(slots[i] - 1));
+    return class_added(s, g, i);
 }
 
 inline int summary_classes::class_of(const trial_summaries& s, const threat_grades& g) {

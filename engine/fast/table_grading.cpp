@@ -9,6 +9,11 @@ namespace novra {
 
 namespace {
 
+constexpr count_thresholds thresholds_of_search(int search) {
+    return search < attack_search_count ? attack_rows[search].threshold
+                                        : opp_rows[search - attack_search_count].threshold;
+}
+
 constexpr int shape_byte = 0;
 constexpr int line_byte = 8;
 constexpr int single_line_byte = 16;
@@ -36,13 +41,16 @@ fold_summary summary_of(const code_list& list, const fold_parameters& fold) {
 }
 
 // fold_codes on the summary of a list that is not empty.
+// A byte of `kinds` holds 2 or more where a bit of it above the lowest is set.
 int fold_of_summary(const fold_summary& s, const fold_parameters& fold) {
     if (s.largest == fold.terminal_code) return fold.terminal_code;
+    constexpr std::uint32_t two_or_more = 0xfe;
     const bool shape_and_line =
         kind_count(s.kinds, shape_byte) > 0 && kind_count(s.kinds, line_byte) > 0;
-    if (shape_and_line || kind_count(s.kinds, single_line_byte) >= 2 || s.largest == fold.top_code)
+    if (shape_and_line || (s.kinds & two_or_more << single_line_byte) != 0 ||
+        s.largest == fold.top_code)
         return fold.top_code;
-    if (kind_count(s.kinds, single_shape_byte) >= 2 || s.largest == fold.second_code)
+    if ((s.kinds & two_or_more << single_shape_byte) != 0 || s.largest == fold.second_code)
         return fold.second_code;
     return s.largest;
 }
@@ -89,6 +97,13 @@ class_pairs_of_counts pairs_for(count_thresholds threshold) {
     return pairs;
 }
 
+// The classes of one count of a search, shifted so that the position's count, clamped where no
+// trial's change can still tell it apart, is read with the trial's change as the index: from
+// count - largest_trial_change to counts_told_apart - 1 + 2 * largest_trial_change.
+constexpr int shift_reach = largest_trial_change;
+constexpr int highest_shifted_base = counts_told_apart - 1 + shift_reach;
+using shifted_classes = std::array<std::uint8_t, highest_shifted_base + 2 * shift_reach + 1>;
+
 // Per search, per pair of its classes: what its codes add to each fold.
 struct summary_tables {
     std::array<class_pairs_of_counts, attack_search_count> attack_pairs;
@@ -96,7 +111,53 @@ struct summary_tables {
     std::array<summary_row, attack_search_count> attack;
     std::array<summary_row, opp_search_count> block;
     std::array<summary_row, opp_search_count> residual;
+    std::array<place_row, attack_search_count> attack_places;
+    std::array<place_row, opp_search_count> block_places;
+    std::array<place_row, opp_search_count> residual_places;
+    std::array<shifted_classes, graded_search_count> one_sided_shifted;
+    std::array<shifted_classes, graded_search_count> two_sided_shifted;
+    // By count of an entry tally, bit c: every count a trial's change can take c to is in the
+    // class of c. Counts past the mask are too: twice the largest threshold and the largest
+    // change stay within it.
+    std::array<std::uint64_t, 32> fixed_counts{};
 };
+
+// Whether every count from `count - change` to `count + change` (none below zero) is in the
+// class of `count`; classes rise with the count.
+bool class_fixed(int count, int threshold, int change) {
+    return count_class(std::max(count - change, 0), threshold, true) ==
+           count_class(count + change, threshold, true);
+}
+
+// The row of a search by the places of shifted classes, from its row by class pairs.
+place_row places_of(const summary_row& row, count_thresholds threshold) {
+    const int one_of_zero = count_class(0, threshold.one_sided, true);
+    const int two_of_zero = count_class(0, threshold.two_sided, true);
+    place_row places;
+    places.fill(no_codes);
+    for (int one = 0; one < 4; ++one)
+        for (int two = 0; two < 4; ++two) {
+            const int one_class = one == 3 ? one_of_zero : one;
+            const int two_class = two == 3 ? two_of_zero : two;
+            places[4 * one + two] = row[one_class * 3 + two_class];
+        }
+    places[no_entries_place] = row[0];  // no entries: class 0 whatever T says
+    return places;
+}
+
+// What a count reads at each index of its shifted classes: `of_class` of its class, or
+// `no_entries` for a count of 0 (and below, which no trial reaches).
+shifted_classes shifted_of(int threshold, int of_class, int no_entries) {
+    shifted_classes shifted;
+    for (int k = 0; k < static_cast<int>(shifted.size()); ++k) {
+        const int count = k - shift_reach;
+        shifted[k] = static_cast<std::uint8_t>(
+            count <= 0
+                ? no_entries
+                : of_class * count_class(std::min(count, counts_told_apart - 1), threshold, true));
+    }
+    return shifted;
+}
 
 summary_tables make_summary_tables() {
     summary_tables t;
@@ -108,6 +169,21 @@ summary_tables make_summary_tables() {
         t.block[i] = row_of(opp_rows[i].block, block_fold);
         t.opp_pairs[i] = pairs_for(opp_rows[i].threshold);
         t.residual[i] = row_of(opp_rows[i].residual, residual_fold);
+        t.block_places[i] = places_of(t.block[i], opp_rows[i].threshold);
+        t.residual_places[i] = places_of(t.residual[i], opp_rows[i].threshold);
+    }
+    for (int i = 0; i < attack_search_count; ++i)
+        t.attack_places[i] = places_of(t.attack[i], attack_rows[i].threshold);
+    for (int i = 0; i < graded_search_count; ++i) {
+        const count_thresholds threshold = thresholds_of_search(i);
+        t.one_sided_shifted[i] = shifted_of(threshold.one_sided, 4, 12);
+        t.two_sided_shifted[i] = shifted_of(threshold.two_sided, 1, 3);
+        for (int count = 0; count < 64; ++count) {
+            const std::uint64_t bit = std::uint64_t{1} << count;
+            if (class_fixed(count, threshold.one_sided, shift_reach)) t.fixed_counts[i] |= bit;
+            if (class_fixed(count, threshold.two_sided, shift_reach))
+                t.fixed_counts[two_sided_shift + i] |= bit;
+        }
     }
     return t;
 }
@@ -236,11 +312,9 @@ list_parts parts_of(const std::array<summary_row, N>& rows,
     return parts;
 }
 
-// Whether every count from `count - change` to `count + change` (none below zero) is in the
-// class of `count`; classes rise with the count.
-bool class_fixed(int count, int threshold, int change) {
-    return count_class(std::max(count - change, 0), threshold, true) ==
-           count_class(count + change, threshold, true);
+// Whether no trial's change moves count `bit` of an entry tally out of the class of `count`.
+bool fixed(int bit, int count) {
+    return count >= 64 || (summaries.fixed_counts[bit] >> count & 1) != 0;
 }
 
 // A search whose counts a trial cannot take to zero together, nor across a threshold.
@@ -249,30 +323,10 @@ bool search_settled(int one, int two, count_thresholds threshold, int change) {
            class_fixed(two, threshold.two_sided, change);
 }
 
-// One list of a trial: the searches in `changed` summed again from the position's counts
-// `one` and `two` with the trial's changes, every other one as it stands in `parts`.
-template <std::size_t N>
-[[gnu::always_inline]] inline fold_summary trial_part(
-    const list_parts& parts, unsigned changed, const std::array<summary_row, N>& rows,
-    const std::array<class_pairs_of_counts, N>& pairs, split_counts counts,
-    const std::int8_t* one_change, const std::int8_t* two_change) {
-    if (changed == 0) return parts.total;
-    fold_summary s{-1, parts.total.kinds};
-    for (unsigned m = changed; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        const fold_summary& now = rows[i][pairs[i].of(counts.one_sided[i] + one_change[i],
-                                                      counts.two_sided[i] + two_change[i])];
-        s.kinds += now.kinds - parts.part[i].kinds;  // the part taken out is in the total
-        s.largest = std::max(s.largest, now.largest);
-    }
-    for (int n = 0; n < parts.coded; ++n) {
-        const int i = parts.by_largest[n];
-        if ((changed >> i & 1) == 0) {
-            s.largest = std::max(s.largest, parts.part[i].largest);
-            break;
-        }
-    }
-    return s;
+// Where a count reads its shifted classes: a count past highest_shifted_base is in the class
+// of the highest count told apart whatever a trial changes.
+const std::uint8_t* shifted_base(const shifted_classes& shifted, int count) {
+    return shifted.data() + shift_reach + std::min(count, highest_shifted_base);
 }
 
 }  // namespace
@@ -287,60 +341,19 @@ position_summaries summarise_position(const entry_tally& base, int largest_chang
     p.block = parts_of(t.block, t.opp_pairs, {c + o, c + two + o});
     p.residual = parts_of(t.residual, t.opp_pairs, {c + o, c + two + o});
     for (int i = 0; i < graded_search_count; ++i) {
-        const count_thresholds threshold =
-            i < o ? attack_rows[i].threshold : opp_rows[i - o].threshold;
-        if (search_settled(c[i], c[two + i], threshold, largest_change)) p.settled |= 1u << i;
+        const bool settled =
+            largest_change == shift_reach
+                ? (c[i] > shift_reach || c[two + i] > shift_reach) && fixed(i, c[i]) &&
+                      fixed(two + i, c[two + i])
+                : search_settled(c[i], c[two + i], thresholds_of_search(i), largest_change);
+        if (settled) p.settled |= 1u << i;
+        p.one_sided_at[i] = shifted_base(t.one_sided_shifted[i], c[i]);
+        p.two_sided_at[i] = shifted_base(t.two_sided_shifted[i], c[two + i]);
     }
+    p.attack_places = t.attack_places.data();
+    p.block_places = t.block_places.data();
+    p.residual_places = t.residual_places.data();
     return p;
-}
-
-namespace {
-
-// The searches a trial changes, by either of their counts, but for the settled ones, which keep
-// their codes.
-unsigned changed_searches(entry_mask touched, const position_summaries& position) {
-    constexpr int two = two_sided_shift;
-    return (touched | touched >> two) & ((1u << two) - 1) & ~position.settled;
-}
-
-// The attack list of a trial on the counts `c`, `own_searches` the searches it changes on
-// trial_own. Inline in both callers: as a call it costs the full summary, the hot one, a few
-// hundred instructions a TURN.
-[[gnu::always_inline]] inline fold_summary attack_part(const position_summaries& position,
-                                                       unsigned own_searches, const int* c,
-                                                       const trial_change& change) {
-    constexpr int o = attack_search_count;
-    constexpr int two = two_sided_shift;
-    return trial_part(position.attack, own_searches & ((1u << o) - 1), summaries.attack,
-                      summaries.attack_pairs, {c, c + two}, change.own, change.own + two);
-}
-
-}  // namespace
-
-fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally& base,
-                                    const trial_change& change) {
-    return attack_part(position, changed_searches(change.own_touched, position), base.count.data(),
-                       change);
-}
-
-trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
-                                const trial_change& change) {
-    const summary_tables& t = summaries;
-    const int* c = base.count.data();
-    constexpr int o = attack_search_count;
-    constexpr int two = two_sided_shift;
-    const unsigned own_searches = changed_searches(change.own_touched, position);
-    const unsigned opp_searches = changed_searches(change.opp_touched, position);
-    const split_counts opp_counts{c + o, c + two + o};
-    trial_summaries s{no_codes, no_codes, no_codes, false};
-    s.attack = attack_part(position, own_searches, c, change);
-    s.block = trial_part(position.block, opp_searches >> o, t.block, t.opp_pairs, opp_counts,
-                         change.opp + o, change.opp + two + o);
-    if (s.block.largest < 0) return s;  // nothing to block: no residual asked
-    s.residual = trial_part(position.residual, own_searches >> o, t.residual, t.opp_pairs,
-                            opp_counts, change.own + o, change.own + two + o);
-    s.residual_summarised = true;
-    return s;
 }
 
 namespace {
@@ -360,11 +373,6 @@ const fold_summary& part_with(const summary_row* rows, const class_pairs_of_coun
 }  // namespace
 
 namespace {
-
-constexpr count_thresholds thresholds_of_search(int search) {
-    return search < attack_search_count ? attack_rows[search].threshold
-                                        : opp_rows[search - attack_search_count].threshold;
-}
 
 // The searches, by their bits, whose thresholds pass `test`.
 template <typename Test>

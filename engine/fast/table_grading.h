@@ -101,6 +101,13 @@ struct list_parts {
     int coded = 0;
 };
 
+// What search i of a list adds to it, by the place a trial reads from the search's shifted
+// classes: 4 * the one-sided class + the two-sided class, where a count of 0 reads as class 3
+// on its side, so that a search without entries, both counts 0, lands on a place of its own.
+constexpr int places = 16;
+constexpr int no_entries_place = 15;
+using place_row = std::array<fold_summary, places>;
+
 struct position_summaries {
     list_parts attack;
     list_parts block;  // on trial_opp, as the residual list on trial_own
@@ -108,6 +115,16 @@ struct position_summaries {
     // Bit i: search i (the engine's first), whose counts stand so far from every threshold
     // that no trial changing a count by at most the bound given can change its classes.
     unsigned settled = 0;
+    // Search i's classes by a trial's change of its counts, read from the position's counts:
+    // a trial that changes them by d and e finds what the search adds to each list at the
+    // place one_sided_at[i][d] + two_sided_at[i][e] of the list's row for the search, without
+    // adding the counts up or telling a search left without entries apart.
+    std::array<const std::uint8_t*, graded_search_count> one_sided_at{};
+    std::array<const std::uint8_t*, graded_search_count> two_sided_at{};
+    // The rows of each list by place, by search of the list.
+    const place_row* attack_places = nullptr;
+    const place_row* block_places = nullptr;
+    const place_row* residual_places = nullptr;
 };
 
 // The parts of the position whose counts are `base`, for trials that change a count by at
@@ -123,11 +140,74 @@ struct trial_change {
     entry_mask opp_touched;
 };
 
+// One list of a trial: the searches in `changed` summed again from their shifted classes
+// (`one_at` and `two_at`, the list's first) with the trial's changes, every other one as it
+// stands in `parts`.
+[[gnu::always_inline]] inline fold_summary trial_part(const list_parts& parts, unsigned changed,
+                                                      const place_row* rows,
+                                                      const std::uint8_t* const* one_at,
+                                                      const std::uint8_t* const* two_at,
+                                                      const std::int8_t* one_change,
+                                                      const std::int8_t* two_change) {
+    if (changed == 0) return parts.total;
+    fold_summary s{-1, parts.total.kinds};
+    for (unsigned m = changed; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        const fold_summary& now = rows[i][one_at[i][one_change[i]] + two_at[i][two_change[i]]];
+        s.kinds += now.kinds - parts.part[i].kinds;  // the part taken out is in the total
+        s.largest = now.largest > s.largest ? now.largest : s.largest;
+    }
+    for (int n = 0; n < parts.coded; ++n) {
+        const int i = parts.by_largest[n];
+        if ((changed >> i & 1) == 0) {
+            s.largest = parts.part[i].largest > s.largest ? parts.part[i].largest : s.largest;
+            break;
+        }
+    }
+    return s;
+}
+
+// The searches a trial changes, by either of their counts, but for the settled ones, which keep
+// their codes.
+inline unsigned changed_searches(entry_mask touched, const position_summaries& position) {
+    constexpr int two = two_sided_shift;
+    return (touched | touched >> two) & ((1u << two) - 1) & ~position.settled;
+}
+
+// The attack list of a trial, `own_searches` the searches it changes on trial_own.
+[[gnu::always_inline]] inline fold_summary attack_part(const position_summaries& position,
+                                                       unsigned own_searches,
+                                                       const trial_change& change) {
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    return trial_part(position.attack, own_searches & ((1u << o) - 1), position.attack_places,
+                      position.one_sided_at.data(), position.two_sided_at.data(), change.own,
+                      change.own + two);
+}
+
 // The summaries of a trial, as summarise_tallies gives them for the position's counts with
 // the trial's changes: the searches the trial changes are summed again, the others added as
-// they stand in `position`.
-trial_summaries summarise_trial(const position_summaries& position, const entry_tally& base,
-                                const trial_change& change);
+// they stand in `position`, which holds what the trial reads of the counts `base`.
+// Inline in the grader: thousands of trials a reply, where the call and the summaries handed
+// back through memory cost as much as the searches summed.
+inline trial_summaries summarise_trial(const position_summaries& position, const entry_tally&,
+                                       const trial_change& change) {
+    constexpr int o = attack_search_count;
+    constexpr int two = two_sided_shift;
+    const unsigned own_searches = changed_searches(change.own_touched, position);
+    const unsigned opp_searches = changed_searches(change.opp_touched, position);
+    trial_summaries s{no_codes, no_codes, no_codes, false};
+    s.attack = attack_part(position, own_searches, change);
+    const std::uint8_t* const* opp_one_at = position.one_sided_at.data() + o;
+    const std::uint8_t* const* opp_two_at = position.two_sided_at.data() + o;
+    s.block = trial_part(position.block, opp_searches >> o, position.block_places, opp_one_at,
+                         opp_two_at, change.opp + o, change.opp + two + o);
+    if (s.block.largest < 0) return s;  // nothing to block: no residual asked
+    s.residual = trial_part(position.residual, own_searches >> o, position.residual_places,
+                            opp_one_at, opp_two_at, change.own + o, change.own + two + o);
+    s.residual_summarised = true;
+    return s;
+}
 
 // For each count, the changes a trial may make to it that leave it in the class it had before
 // the new stones: bit d + 32 for a change by d (every change a trial makes fits).
@@ -144,8 +224,10 @@ bool same_trial_parts(const entry_tally& before, const entry_tally& now,
                       const steady_changes& steady, const trial_change& change, unsigned searches);
 
 // The attack list of summarise_trial alone.
-fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally& base,
-                                    const trial_change& change);
+inline fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally&,
+                                           const trial_change& change) {
+    return attack_part(position, changed_searches(change.own_touched, position), change);
+}
 
 // The grades that the summaries fold to; the residual summary is read only when the block
 // code is not -1.

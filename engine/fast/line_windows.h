@@ -51,15 +51,21 @@ inline line_window windows_mark(char own, char opp) {
 // the squares it sees along the axis change, on trial_own and on trial_opp, with the counts
 // touched, exactly as the whole trial adds them up. An axis touches one or two counts as a rule
 // (a lone stone on the line gives one entry, and most windows hold no stone at all), so only
-// the changes of the counts touched are kept, in the order of their bits: a trial adds up its
-// four axes by the few counts they touch, not by every count of every axis.
-constexpr int most_kept_changes = 15;
+// the changes of the counts touched are kept, each with its place: a trial adds up its four
+// axes by the few counts they touch, not by every count of every axis. The first few are added
+// whether they are there or not (a change of 0 in place 0 stands for none), so that the sum
+// does not branch on how many an axis touches.
+constexpr int most_kept_changes = 7;
+constexpr int changes_always_added = 4;
 struct axis_change {
     line_window window;  // whose change this is
     entry_mask own_touched;
     entry_mask opp_touched;
-    // The changes of the counts touched on trial_own, then of those on trial_opp.
+    // The places of the counts touched, trial_own's 0 to 31 and trial_opp's 32 to 63, and
+    // their changes.
+    std::array<std::uint8_t, most_kept_changes> places;
     std::array<std::int8_t, most_kept_changes> changes;
+    std::uint8_t change_count;
     // The trial reads farther than the window along the axis, or touches more counts than the
     // changes hold: the change is counted from the board each time, and nothing else here is
     // read.

@@ -197,15 +197,21 @@ void clear_changes(kept_trial& trial) {
 // The change of one axis as the table keeps it: the changes of the counts it touches alone;
 // false, with nothing kept, when they are more than it holds.
 bool keep_touched(const kept_trial& counted, axis_change& kept) {
-    std::int8_t* to = kept.changes.data();
-    std::int8_t* const end = to + kept.changes.size();
-    for (entry_mask m = counted.own_touched; m != 0; m &= m - 1) {
-        if (to == end) return false;
-        *to++ = counted.own_change[__builtin_ctz(m)];
-    }
-    for (entry_mask m = counted.opp_touched; m != 0; m &= m - 1) {
-        if (to == end) return false;
-        *to++ = counted.opp_change[__builtin_ctz(m)];
+    int n = 0;
+    const auto keep = [&](int place, std::int8_t change) {
+        if (n == most_kept_changes) return false;
+        kept.places[n] = static_cast<std::uint8_t>(place);
+        kept.changes[n++] = change;
+        return true;
+    };
+    for (entry_mask m = counted.own_touched; m != 0; m &= m - 1)
+        if (!keep(__builtin_ctz(m), counted.own_change[__builtin_ctz(m)])) return false;
+    for (entry_mask m = counted.opp_touched; m != 0; m &= m - 1)
+        if (!keep(32 + __builtin_ctz(m), counted.opp_change[__builtin_ctz(m)])) return false;
+    kept.change_count = static_cast<std::uint8_t>(n);
+    for (; n < most_kept_changes; ++n) {
+        kept.places[n] = 0;
+        kept.changes[n] = 0;
     }
     kept.own_touched = counted.own_touched;
     kept.opp_touched = counted.opp_touched;
@@ -221,13 +227,15 @@ struct change_sum {
     entry_mask opp_touched = 0;
 };
 
-// A kept change of one axis added to the sum, count by count touched.
+// A kept change of one axis added to the sum: the first few whether the axis has them or not,
+// the rest, seldom any, one by one.
 void add_kept(const axis_change& kept, change_sum& sum) {
-    const std::int8_t* from = kept.changes.data();
-    for (entry_mask m = kept.own_touched; m != 0; m &= m - 1)
-        sum.changes[__builtin_ctz(m)] += *from++;
-    for (entry_mask m = kept.opp_touched; m != 0; m &= m - 1)
-        sum.changes[32 + __builtin_ctz(m)] += *from++;
+    for (int n = 0; n < changes_always_added; ++n)
+        sum.changes[kept.places[n]] =
+            static_cast<std::int8_t>(sum.changes[kept.places[n]] + kept.changes[n]);
+    for (int n = changes_always_added; n < kept.change_count; ++n)
+        sum.changes[kept.places[n]] =
+            static_cast<std::int8_t>(sum.changes[kept.places[n]] + kept.changes[n]);
     sum.own_touched |= kept.own_touched;
     sum.opp_touched |= kept.opp_touched;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/fast/line_reach.h"
@@ -167,6 +168,113 @@ TEST(LineWindows, OtherSymbolsForTheEnginesAreCountedFromTheBoard) {
             ASSERT_TRUE(same_changes(expected, read)) << p.description << " at " << x << "," << y;
         }
     EXPECT_EQ(table.size(), 0u);
+}
+
+// A line through one square, laid every way on a board, and what the table keeps for the axis
+// it lies on: the changes of every count the axis touches, or nothing when the trial reads past
+// the window.
+struct kept_axis_case {
+    const char* picture;
+    char own;
+    bool from_board;  // the trial reads past the window
+    int touched;      // the counts the axis touches on both trial boards, when kept
+};
+
+const kept_axis_case kept_axis_cases[] = {
+    {"|XXXXQO", 'O', false, 7},      // the most counts one axis touches: a four the trial
+    {"|XXXXQO", 'X', false, 2},      // blocks by the edge, against one of its own
+    {"OOOQ.X", 'X', false, 6},       // a three blocked, a stone past an empty square
+    {"XXQXX", 'O', false, 5},        // counts touched on both trial boards
+    {"|OQXXX.", 'O', false, 5},      // the frame past the stone next to the trial square
+    {"XX.QXX|", 'X', false, 4},      // the frame past a run
+    {"....Q....", 'X', false, 1},    // a window without stones
+    {"|Q", 'X', false, 1},           // the frame next to the trial square
+    {"|.Q.O", 'O', false, 1},        // the frame one square away
+    {"QXXXXX..", 'O', true, 0},      // a run of five read past the window
+    {"Q.OOOOO..", 'X', true, 0},     // the same past an empty square
+    {".XXX.Q.OOO.", 'X', true, 0},   // read past the window both ways
+    {"|XXXX.QOOOO.", 'O', true, 0},  // past the window one way, by the edge the other
+};
+
+// The table's change for the axis of `layout` through q.
+const axis_change* kept_for(const window_table& table, const symbol_board& symbols, square q,
+                            line_layout layout, char own, char opp) {
+    return table.find(window_of(symbols.lines, layout.axis, q.x, q.y) | windows_mark(own, opp));
+}
+
+// Each case laid every way, the trial read from the table when it fills and again when it
+// reads back, against the trial counted from the board, and the table keeping what the case
+// says. The same lines then cross on one square, so that one trial sums the most changes.
+TEST(LineWindows, KeptChangesHoldEveryCountAnAxisTouches) {
+    for (const kept_axis_case& c : kept_axis_cases)
+        for (const line_layout layout : all_layouts()) {
+            position p(15, 15);
+            const square q = lay_row(p.board, c.picture, layout);
+            const char opp = c.own == 'X' ? 'O' : 'X';
+            symbol_board symbols;
+            load_symbols(p.board.grid, p.board.width, p.board.height, symbols);
+            position_entries entries;
+            find_entries(symbols, c.own, opp, entries);
+            window_table table;
+            fast_grader counted(symbols, c.own, opp, entries);
+            fast_grader from_table(symbols, c.own, opp, entries, &table);
+            kept_trial expected;
+            counted.count_trial(q.x, q.y, expected);
+            for (const char* pass : {"filling", "reading back"}) {
+                kept_trial read;
+                from_table.count_trial(q.x, q.y, read);
+                ASSERT_TRUE(same_changes(expected, read))
+                    << c.picture << " " << layout << ", engine " << c.own << ", " << pass;
+            }
+            const axis_change* kept = kept_for(table, symbols, q, layout, c.own, opp);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->counted_from_board, c.from_board) << c.picture << " " << layout;
+            if (c.from_board) continue;
+            const int touched =
+                __builtin_popcount(kept->own_touched) + __builtin_popcount(kept->opp_touched);
+            EXPECT_EQ(touched, c.touched) << c.picture << " " << layout << ", engine " << c.own;
+        }
+}
+
+// Four lines crossing on one square, each touching several counts on both trial boards: the
+// trial sums the most changes from four kept axes, and every square around reads the table
+// as it reads the board.
+TEST(LineWindows, ATrialSumsTheChangesOfFourCrowdedAxes) {
+    const std::pair<int, const char*> lines[] = {
+        {0, "XXQXX"}, {1, "OOOQ.X"}, {2, "OOQXX"}, {3, "XX.QXX"}};
+    for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}}) {
+        position p(15, 15);
+        const square centre{7, 7};
+        for (const auto& [axis, picture] : lines) {
+            const int before_q = static_cast<int>(std::string_view(picture).find('Q'));
+            square first = centre;
+            for (int n = 0; n < before_q; ++n)
+                first = {step_x(first.x, axis + 4), step_y(first.y, axis + 4)};
+            lay_row_at(p.board, picture, line_layout{axis, false}, first);
+        }
+        symbol_board symbols;
+        load_symbols(p.board.grid, p.board.width, p.board.height, symbols);
+        position_entries entries;
+        find_entries(symbols, own, opp, entries);
+        window_table table;
+        fast_grader counted(symbols, own, opp, entries);
+        fast_grader from_table(symbols, own, opp, entries, &table);
+        int touched = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int y = 0; y < symbols.height; ++y)
+                for (int x = 0; x < symbols.width; ++x) {
+                    if (symbols[symbols.index(x, y)] != ' ') continue;
+                    kept_trial expected, read;
+                    counted.count_trial(x, y, expected);
+                    from_table.count_trial(x, y, read);
+                    ASSERT_TRUE(same_changes(expected, read))
+                        << "at " << x << "," << y << ", engine " << own << ", pass " << pass;
+                    if (x == centre.x && y == centre.y)
+                        touched = __builtin_popcount(read.own_touched) +
+                                  __builtin_popcount(read.opp_touched);
+                }
+        EXPECT_GE(touched, 12) << "engine " << own;
+    }
 }
 
 }  // namespace

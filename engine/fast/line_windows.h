@@ -49,17 +49,29 @@ inline line_window windows_mark(char own, char opp) {
 
 // What a trial changes through one axis: the entries of its own square there go, and those of
 // the squares it sees along the axis change, on trial_own and on trial_opp, with the counts
-// touched, exactly as the whole trial adds them up.
+// touched, exactly as the whole trial adds them up. An axis touches one or two counts as a rule
+// (a lone stone on the line gives one entry, and most windows hold no stone at all), so only
+// the changes of the counts touched are kept, each with its place: a trial adds up its four
+// axes by the few counts they touch, not by every count of every axis. The first few are added
+// whether they are there or not (a change of 0 in place 0 stands for none), so that the sum
+// does not branch on how many an axis touches.
+constexpr int most_kept_changes = 7;
+constexpr int changes_always_added = 4;
 struct axis_change {
-    std::array<std::int8_t, 32> own_change;
-    std::array<std::int8_t, 32> opp_change;
+    line_window window;  // whose change this is
     entry_mask own_touched;
     entry_mask opp_touched;
-    line_window window;  // whose change this is
-    // The trial reads farther than the window along the axis: the change is counted from the
-    // board each time, and nothing else here is read.
-    bool too_short;
+    // The places of the counts touched, trial_own's 0 to 31 and trial_opp's 32 to 63, and
+    // their changes.
+    std::array<std::uint8_t, most_kept_changes> places;
+    std::array<std::int8_t, most_kept_changes> changes;
+    std::uint8_t change_count;
+    // The trial reads farther than the window along the axis, or touches more counts than the
+    // changes hold: the change is counted from the board each time, and nothing else here is
+    // read.
+    bool counted_from_board;
 };
+static_assert(sizeof(axis_change) == 32, "two changes to a cache line");
 
 // The changes of the windows met so far, one after the other, found by open addressing on the
 // window. Nothing in it depends on a position, so it serves every grading of the engine's life.
@@ -85,13 +97,13 @@ private:
     }
 
     int shift_;
+    std::size_t last_slot_ = 0;         // the slots less one, for the wrap of a probe
     std::vector<std::uint16_t> slots_;  // a change's place + 1; 0 free
     std::vector<axis_change> changes_;
 };
 
 inline const axis_change* window_table::find(line_window w) const {
-    const std::size_t last = slots_.size() - 1;
-    for (std::size_t s = slot_of(w);; s = (s + 1) & last) {
+    for (std::size_t s = slot_of(w);; s = (s + 1) & last_slot_) {
         if (slots_[s] == 0) return nullptr;
         const axis_change& kept = changes_[slots_[s] - 1u];
         if (kept.window == w) return &kept;

@@ -167,7 +167,7 @@ void remove_entries(entry_changes& changes, entry_mask mask) {
 // opponent's searches alone. entries_of reads its sides in axis order, so the far side comes
 // first on the side of direction k (`far_first`).
 template <bool far_first>
-inline void count_seen(axis_change& count, const entry_mask* masks, int k, const seen_square& q) {
+inline void count_seen(kept_trial& count, const entry_mask* masks, int k, const seen_square& q) {
     const entry_mask before = masks[axis_count * q.at + k];
     const entry_mask own_after =
         far_first ? graded_by_sides[q.far][q.near_own] : graded_by_sides[q.near_own][q.far];
@@ -188,55 +188,82 @@ inline void count_seen(axis_change& count, const entry_mask* masks, int k, const
     }
 }
 
-void clear(axis_change& change) {
-    change.own_change.fill(0);
-    change.opp_change.fill(0);
-    change.own_touched = change.opp_touched = 0;
+void clear_changes(kept_trial& trial) {
+    trial.own_change.fill(0);
+    trial.opp_change.fill(0);
+    trial.own_touched = trial.opp_touched = 0;
 }
 
-// In the table every change of an axis is kept biased by this in each byte: a change of one
-// axis lies within [-5, 4] (the entry of its own square goes, and each of at most four squares
-// seen gains or loses one), so a biased one lies within [3, 12], and the biased changes of four
-// axes add up in whole words, eight at a time, without a carry from one byte into the next.
-constexpr std::uint64_t change_bias = 0x0808080808080808ull;
-constexpr std::uint64_t top_bits = 0x8080808080808080ull;
-
-void bias(std::array<std::int8_t, 32>& changes) {
-    for (std::int8_t& c : changes) c = static_cast<std::int8_t>(c + (change_bias & 0xFF));
+// The change of one axis as the table keeps it: the changes of the counts it touches alone;
+// false, with nothing kept, when they are more than it holds.
+bool keep_touched(const kept_trial& counted, axis_change& kept) {
+    int n = 0;
+    const auto keep = [&](int place, std::int8_t change) {
+        if (n == most_kept_changes) return false;
+        kept.places[n] = static_cast<std::uint8_t>(place);
+        kept.changes[n++] = change;
+        return true;
+    };
+    for (entry_mask m = counted.own_touched; m != 0; m &= m - 1)
+        if (!keep(__builtin_ctz(m), counted.own_change[__builtin_ctz(m)])) return false;
+    for (entry_mask m = counted.opp_touched; m != 0; m &= m - 1)
+        if (!keep(32 + __builtin_ctz(m), counted.opp_change[__builtin_ctz(m)])) return false;
+    kept.change_count = static_cast<std::uint8_t>(n);
+    for (; n < most_kept_changes; ++n) {
+        kept.places[n] = 0;
+        kept.changes[n] = 0;
+    }
+    kept.own_touched = counted.own_touched;
+    kept.opp_touched = counted.opp_touched;
+    return true;
 }
 
-void add_biased(std::array<std::uint64_t, 4>& sum, const std::array<std::int8_t, 32>& changes) {
-    std::array<std::uint64_t, 4> words;
-    std::memcpy(words.data(), changes.data(), sizeof words);
-    for (int w = 0; w < 4; ++w) sum[w] += words[w];
+// The changes of a trial's axes added up, as the table keeps them. Held apart from the trial
+// until all four are in: its writes then cannot stand for writes into the lines or the table,
+// so those are read without reloads.
+struct change_sum {
+    std::array<std::int8_t, 64> changes{};  // trial_own's counts, then trial_opp's
+    entry_mask own_touched = 0;
+    entry_mask opp_touched = 0;
+};
+
+// A kept change of one axis added to the sum: the first few whether the axis has them or not,
+// the rest, seldom any, one by one.
+void add_kept(const axis_change& kept, change_sum& sum) {
+    for (int n = 0; n < changes_always_added; ++n)
+        sum.changes[kept.places[n]] =
+            static_cast<std::int8_t>(sum.changes[kept.places[n]] + kept.changes[n]);
+    for (int n = changes_always_added; n < kept.change_count; ++n)
+        sum.changes[kept.places[n]] =
+            static_cast<std::int8_t>(sum.changes[kept.places[n]] + kept.changes[n]);
+    sum.own_touched |= kept.own_touched;
+    sum.opp_touched |= kept.opp_touched;
 }
 
-// The changes of the sum, the biases `biases` taken off: each byte of the sum, below 128, is
-// raised by 128 less its bias, which borrows nothing, and the top bit then flipped back.
-void unbias(const std::array<std::uint64_t, 4>& sum, std::uint64_t biases,
-            std::array<std::int8_t, 32>& changes) {
-    std::array<std::uint64_t, 4> words;
-    for (int w = 0; w < 4; ++w) words[w] = (sum[w] + (top_bits - biases)) ^ top_bits;
-    std::memcpy(changes.data(), words.data(), sizeof words);
+void write_sum(const change_sum& sum, kept_trial& trial) {
+    std::memcpy(trial.own_change.data(), sum.changes.data(), 32);
+    std::memcpy(trial.opp_change.data(), sum.changes.data() + 32, 32);
+    trial.own_touched = sum.own_touched;
+    trial.opp_touched = sum.opp_touched;
 }
 
 }  // namespace
 
-void fast_grader::count_axis(int at, int k, axis_change& change) const {
+void fast_grader::count_axis(int at, int k, kept_trial& trial) const {
     const entry_mask* masks = entries_.masks.data();
     // The trial square itself holds a stone now and has no entries: both trial boards lose them.
     const entry_mask own_square = masks[axis_count * at + k];
-    remove_entries(change.own_change, own_square);
-    remove_entries(change.opp_change, own_square);
-    change.own_touched |= own_square;
-    change.opp_touched |= own_square;
+    remove_entries(trial.own_change, own_square);
+    remove_entries(trial.opp_change, own_square);
+    trial.own_touched |= own_square;
+    trial.opp_touched |= own_square;
     const int back = opposite(k);
     const side_shape ahead = side_of(symbols_, entries_, at, k);
     const side_shape behind = side_of(symbols_, entries_, at, back);
     see_on_side(symbols_, entries_, at, k, ahead, behind, own_, opp_,
-                [&](const seen_square& q) { count_seen<true>(change, masks, k, q); });
+                [&](const seen_square& q) { count_seen<true>(trial, masks, k, q); });
     see_on_side(symbols_, entries_, at, back, behind, ahead, own_, opp_,
-                [&](const seen_square& q) { count_seen<false>(change, masks, k, q); });
+                [&](const seen_square& q) { count_seen<false>(trial, masks, k, q); });
 }
 
 const axis_change& fast_grader::change_through(int x, int y, int at, int k) {
@@ -245,48 +272,37 @@ const axis_change& fast_grader::change_through(int x, int y, int at, int k) {
     axis_change& made = windows_->add(w);
     // What the trial reads along the axis lies in the window when its reach does both ways;
     // the window alone then tells the change.
-    made.too_short = trial_reach(symbols_, at, k) > window_reach ||
-                     trial_reach(symbols_, at, opposite(k)) > window_reach;
-    if (made.too_short) return made;
-    clear(made);
-    count_axis(at, k, made);
-    bias(made.own_change);
-    bias(made.opp_change);
+    made.counted_from_board = trial_reach(symbols_, at, k) > window_reach ||
+                              trial_reach(symbols_, at, opposite(k)) > window_reach;
+    if (made.counted_from_board) return made;
+    kept_trial counted;
+    clear_changes(counted);
+    count_axis(at, k, counted);
+    made.counted_from_board = !keep_touched(counted, made);
     return made;
 }
 
 void fast_grader::count_trial(int x, int y, kept_trial& trial) {
     const int at = symbols_.index(x, y);
-    axis_change count;
     if (windows_ == nullptr) {
-        clear(count);
-        for (int k = 0; k < axis_count; ++k) count_axis(at, k, count);
-    } else {
-        std::array<std::uint64_t, 4> own{}, opp{};
-        std::uint64_t biases = 0;
-        unsigned read_past = 0;  // the axes whose trial reads past its window
-        count.own_touched = count.opp_touched = 0;
-        for (int k = 0; k < axis_count; ++k) {
-            const axis_change& change = change_through(x, y, at, k);
-            if (change.too_short) {
-                read_past |= 1u << k;
-                continue;
-            }
-            add_biased(own, change.own_change);
-            add_biased(opp, change.opp_change);
-            biases += change_bias;
-            count.own_touched |= change.own_touched;
-            count.opp_touched |= change.opp_touched;
-        }
-        unbias(own, biases, count.own_change);
-        unbias(opp, biases, count.opp_change);
-        for (int k = 0; k < axis_count; ++k)
-            if ((read_past >> k & 1) != 0) count_axis(at, k, count);
+        clear_changes(trial);
+        for (int k = 0; k < axis_count; ++k) count_axis(at, k, trial);
+        return;
     }
-    trial.own_change = count.own_change;
-    trial.opp_change = count.opp_change;
-    trial.own_touched = count.own_touched;
-    trial.opp_touched = count.opp_touched;
+    change_sum sum;
+    unsigned from_board = 0;  // the axes whose change the table does not hold
+    // Unrolled, each axis reads its line and its offsets at places known as it compiles.
+#pragma GCC unroll 4
+    for (int k = 0; k < axis_count; ++k) {
+        const axis_change& change = change_through(x, y, at, k);
+        if (change.counted_from_board)
+            from_board |= 1u << k;
+        else
+            add_kept(change, sum);
+    }
+    write_sum(sum, trial);
+    for (int k = 0; k < axis_count; ++k)
+        if ((from_board >> k & 1) != 0) count_axis(at, k, trial);
 }
 
 }  // namespace novra

@@ -31,8 +31,8 @@ public:
     void count_trial(int x, int y, kept_trial& trial);
 
 private:
-    // The change through axis k alone, counted from the entries.
-    void count_axis(int at, int k, axis_change& change) const;
+    // The change through axis k alone, counted from the entries, added to `trial`.
+    void count_axis(int at, int k, kept_trial& trial) const;
     // The change through axis k as the table gives it, counted and kept there when new.
     const axis_change& change_through(int x, int y, int at, int k);
     // Whether the grades of a reused trial are told without summing all of it again, written

@@ -186,7 +186,7 @@ TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
         }
         const trial_summaries expected = summarise_tallies(on_own, on_opp, ~0u, ~0u);
         const trial_summaries found =
-            summarise_trial(position, base, {own.data(), opp.data(), own_touched, opp_touched});
+            summarise_trial(position, {own.data(), opp.data(), own_touched, opp_touched});
         const auto same = [](const fold_summary& a, const fold_summary& b) {
             return a.largest == b.largest && a.kinds == b.kinds;
         };
@@ -244,10 +244,9 @@ TEST(FastPath, EveryChangeOfOneCountSummarisesLikeTheCountsSummedAgain) {
                             (on_trial_own ? on_own : on_opp).count[bit] += change;
                             const trial_summaries expected =
                                 summarise_tallies(on_own, on_opp, ~0u, ~0u);
-                            const trial_summaries found =
-                                summarise_trial(position, base,
-                                                {own.data(), opp.data(), on_trial_own ? touched : 0,
-                                                 on_trial_own ? 0 : touched});
+                            const trial_summaries found = summarise_trial(
+                                position, {own.data(), opp.data(), on_trial_own ? touched : 0,
+                                           on_trial_own ? 0 : touched});
                             ASSERT_TRUE(same(found.attack, expected.attack) &&
                                         same(found.block, expected.block) &&
                                         found.residual_summarised == expected.residual_summarised &&

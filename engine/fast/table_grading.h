@@ -187,10 +187,10 @@ inline unsigned changed_searches(entry_mask touched, const position_summaries& p
 
 // The summaries of a trial, as summarise_tallies gives them for the position's counts with
 // the trial's changes: the searches the trial changes are summed again, the others added as
-// they stand in `position`, which holds what the trial reads of the counts `base`.
+// they stand in `position`, which holds what the trial reads of the position's counts.
 // Inline in the grader: thousands of trials a reply, where the call and the summaries handed
 // back through memory cost as much as the searches summed.
-inline trial_summaries summarise_trial(const position_summaries& position, const entry_tally&,
+inline trial_summaries summarise_trial(const position_summaries& position,
                                        const trial_change& change) {
     constexpr int o = attack_search_count;
     constexpr int two = two_sided_shift;
@@ -224,7 +224,7 @@ bool same_trial_parts(const entry_tally& before, const entry_tally& now,
                       const steady_changes& steady, const trial_change& change, unsigned searches);
 
 // The attack list of summarise_trial alone.
-inline fold_summary summarise_trial_attack(const position_summaries& position, const entry_tally&,
+inline fold_summary summarise_trial_attack(const position_summaries& position,
                                            const trial_change& change) {
     return attack_part(position, changed_searches(change.own_touched, position), change);
 }

@@ -122,7 +122,7 @@ void see_on_side(const symbol_board& board, const position_entries& entries, int
 threat_grades fast_grader::grade(int x, int y) {
     kept_trial trial;
     count_trial(x, y, trial);
-    return grades_of(summarise_trial(summaries_, entries_.base, change_of(trial)));
+    return grades_of(summarise_trial(summaries_, change_of(trial)));
 }
 
 threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
@@ -135,7 +135,7 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     } else if (reused_grades(*kept, cache)) {
         return kept->grades;
     }
-    kept->summaries = summarise_trial(summaries_, entries_.base, change_of(*kept));
+    kept->summaries = summarise_trial(summaries_, change_of(*kept));
     kept->grades = grades_of(kept->summaries);
     return kept->grades;
 }
@@ -146,7 +146,7 @@ bool fast_grader::reused_grades(kept_trial& trial, const grade_cache& cache) con
     if (attack_largest_told(cache, trial)) return moved_grades(cache, trial);
     // Where the largest code of the attack list cannot be told, that list alone is summed
     // again.
-    const fold_summary attack = summarise_trial_attack(summaries_, entries_.base, change_of(trial));
+    const fold_summary attack = summarise_trial_attack(summaries_, change_of(trial));
     return moved_grades(cache, trial, &attack);
 }
 

@@ -331,7 +331,6 @@ void kept_candidate_grades(const grade_cache& cache, const symbol_board& symbols
 void summary_classes::clear(std::size_t board_points) {
     summaries.clear();
     grades.clear();
-    members.clear();
     sizes.clear();
     std::fill(slots.begin(), slots.end(), 0);
     points = board_points;
@@ -355,7 +354,11 @@ void summary_classes::clear(std::size_t board_points) {
     }
     summaries.push_back(s);
     grades.push_back(g);
-    members.emplace_back().reset(points);
+    // The sets of the classes before a clearing stay, for the classes to come: a class added
+    // later then takes no memory.
+    const std::size_t c = summaries.size() - 1;
+    if (c == members.size()) members.emplace_back();
+    members[c].reset(points);
     sizes.push_back(0);
     slots[slot] = static_cast<std::uint32_t>(summaries.size());
     return become_latest(static_cast<int>(summaries.size() - 1));

@@ -59,7 +59,7 @@ inline trial_change change_of(const kept_trial& trial) {
 struct summary_classes {
     std::vector<trial_summaries> summaries;
     std::vector<threat_grades> grades;
-    std::vector<square_set> members;  // of the symbol board's points
+    std::vector<square_set> members;  // of the symbol board's points; those past size() are spare
     std::vector<int> sizes;
     std::vector<std::uint32_t> slots;  // open addressing by the summaries: a class + 1, 0 free
     std::size_t points = 0;            // of the symbol board the member sets are for

@@ -108,11 +108,12 @@ void choose_move_fast(cell_grid& board, int width, int height, char own, char op
     follow_position(board, width, height, own, opp, kept.live, kept.entries);
     symbol_board& symbols = kept.live.symbols;
     int search = -1;
-    square_list chosen = immediate_squares_fast(board, symbols, kept.entries, own, opp, &search);
+    square_list& chosen = kept.chosen;
+    immediate_squares_fast(board, symbols, kept.entries, own, opp, chosen, &search);
     kept.ranked = chosen.empty();
     if (kept.ranked)
-        chosen = rank_candidates_fast(board, symbols, kept.entries, own, opp, &kept.cache,
-                                      why != nullptr ? &why->ranking : nullptr);
+        rank_candidates_fast(board, symbols, kept.entries, own, opp, chosen, &kept.cache,
+                             why != nullptr ? &why->ranking : nullptr);
     if (why != nullptr) note_choices(search, kept.ranked, chosen, *why);
     if (!chosen.empty()) return play_choice(board, width, height, own, chosen, random, why);
     // Only a reply drawn from the graded candidates is one the kept trials may follow.

@@ -21,6 +21,8 @@ struct fast_memory {
     position_entries entries;
     grade_cache cache;
     bool ranked = false;  // the latest reply graded the candidates
+    // The squares the latest reply chose from, kept so that a reply takes no memory for them.
+    square_list chosen;
 };
 
 struct engine {

@@ -310,11 +310,11 @@ bool follow_position(const cell_grid& board, int width, int height, char own, ch
     return by_stones;
 }
 
-square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries,
-                                    int* search) {
-    square_list found;
+void first_immediate_squares(const symbol_board& symbols, const position_entries& entries,
+                             square_list& found, int* search) {
+    found.clear();
     if (search != nullptr) *search = -1;
-    if (entries.rows_found == 0) return found;
+    if (entries.rows_found == 0) return;
     const immediate_rows row = entries.rows_found & -entries.rows_found;
     const int r = __builtin_ctz(row);
     if (search != nullptr) *search = r;
@@ -330,7 +330,6 @@ square_list first_immediate_squares(const symbol_board& symbols, const position_
                         found.push_back(square_at(symbols, at));
             });
     }
-    return found;
 }
 
 }  // namespace novra

@@ -54,9 +54,9 @@ void add_stones_to_entries(const symbol_board& symbols, const placed_squares& st
 bool follow_position(const cell_grid& board, int width, int height, char own, char opp,
                      followed_board& live, position_entries& entries);
 
-// The entries of the first immediate search that has any, in the order of the reference's scan;
-// with `search`, also that search's row, or -1 when none has an entry.
-square_list first_immediate_squares(const symbol_board& symbols, const position_entries& entries,
-                                    int* search = nullptr);
+// The entries of the first immediate search that has any, in the order of the reference's scan,
+// into `found`; with `search`, also that search's row, or -1 when none has an entry.
+void first_immediate_squares(const symbol_board& symbols, const position_entries& entries,
+                             square_list& found, int* search = nullptr);
 
 }  // namespace novra

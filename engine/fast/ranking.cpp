@@ -12,10 +12,10 @@ namespace {
 
 // Cells built since the last whole rescan hold zero runs, so the live board's own searches
 // find nothing there but what its stored runs say.
-square_list immediate_squares_on_cells(const cell_grid& board, const symbol_board& symbols,
-                                       const position_entries& entries, char own, char opp,
-                                       int& row) {
-    square_list found;
+void immediate_squares_on_cells(const cell_grid& board, const symbol_board& symbols,
+                                const position_entries& entries, char own, char opp,
+                                square_list& found, int& row) {
+    found.clear();
     const auto searches = immediate_specs(own, opp);
     for (row = 0; row < immediate_spec_count; ++row) {
         for (const int at : entries.near) {
@@ -23,10 +23,9 @@ square_list immediate_squares_on_cells(const cell_grid& board, const symbol_boar
             for (int k = 0; k < axis_count; ++k)
                 if (axis_entry(board, s.x, s.y, k, searches[row]) >= 0) found.push_back(s);
         }
-        if (!found.empty()) return found;
+        if (!found.empty()) return;
     }
     row = -1;
-    return found;
 }
 
 // Grades every candidate in scan order and hands each, by its point, with its grades to
@@ -163,9 +162,9 @@ void grade_candidates_fast(const cell_grid& board, int width, int height, char o
     grade_candidates_fast(board, symbols, entries, own, opp, grades);
 }
 
-square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
-                                 const position_entries& entries, char own, char opp,
-                                 grade_cache* cache, ranking_record* record) {
+void rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                          const position_entries& entries, char own, char opp, square_list& best,
+                          grade_cache* cache, ranking_record* record) {
     running_selection own_selection;
     std::vector<int> own_points;
     running_selection& selection = cache != nullptr ? cache->selection : own_selection;
@@ -174,21 +173,19 @@ square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
     grade_candidates(board, symbols, entries, own, opp, cache, record, false,
                      [&selection](int at, const threat_grades& g) { selection.take(at, g); });
     selection.finish(best_points, record != nullptr ? &record->selection : nullptr);
-    square_list best_squares;
-    best_squares.reserve(best_points.size());
-    for (const int at : best_points) best_squares.push_back(square_at(symbols, at));
-    return best_squares;
+    best.clear();
+    for (const int at : best_points) best.push_back(square_at(symbols, at));
 }
 
-square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
-                                   const position_entries& entries, char own, char opp,
-                                   int* search) {
+void immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
+                            const position_entries& entries, char own, char opp, square_list& found,
+                            int* search) {
     int row = -1;
-    square_list found = board.has_unscanned
-                            ? immediate_squares_on_cells(board, symbols, entries, own, opp, row)
-                            : first_immediate_squares(symbols, entries, &row);
+    if (board.has_unscanned)
+        immediate_squares_on_cells(board, symbols, entries, own, opp, found, row);
+    else
+        first_immediate_squares(symbols, entries, found, &row);
     if (search != nullptr) *search = row;
-    return found;
 }
 
 square_list immediate_squares_fast(const cell_grid& board, int width, int height, char own,
@@ -197,7 +194,9 @@ square_list immediate_squares_fast(const cell_grid& board, int width, int height
     load_symbols(board, width, height, symbols);
     position_entries entries;
     find_entries(symbols, own, opp, entries);
-    return immediate_squares_fast(board, symbols, entries, own, opp);
+    square_list found;
+    immediate_squares_fast(board, symbols, entries, own, opp, found);
+    return found;
 }
 
 }  // namespace novra

@@ -27,16 +27,18 @@ void grade_candidates_fast(const cell_grid& board, int width, int height, char o
                            candidate_grades& grades);
 
 // The best squares of the grades, selected as the candidates are graded, without a list of
-// them. With a record, also every candidate tried and what the selection decided by.
-square_list rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
-                                 const position_entries& entries, char own, char opp,
-                                 grade_cache* cache = nullptr, ranking_record* record = nullptr);
+// them, into `best`. With a record, also every candidate tried and what the selection decided
+// by.
+void rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
+                          const position_entries& entries, char own, char opp, square_list& best,
+                          grade_cache* cache = nullptr, ranking_record* record = nullptr);
 
-// The first immediate search that lists a square; same entries in the same order as the
-// reference's scan of the live board. With `search`, also that search's row, or -1 for none.
-square_list immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
-                                   const position_entries& entries, char own, char opp,
-                                   int* search = nullptr);
+// The first immediate search that lists a square, into `found`; same entries in the same order
+// as the reference's scan of the live board. With `search`, also that search's row, or -1 for
+// none.
+void immediate_squares_fast(const cell_grid& board, const symbol_board& symbols,
+                            const position_entries& entries, char own, char opp, square_list& found,
+                            int* search = nullptr);
 square_list immediate_squares_fast(const cell_grid& board, int width, int height, char own,
                                    char opp);
 

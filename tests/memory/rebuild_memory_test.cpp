@@ -2,10 +2,14 @@
 // own, since it replaces that operator for everything linked into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "protocol/reply.h"
@@ -89,6 +93,71 @@ TEST(RebuildMemory, SessionRebuildsTakeNoMemoryPerCell) {
     EXPECT_EQ(line("BOARD"), 0);
     line("DONE");
     EXPECT_EQ(line("RECTSTART 60,40"), 0);
+}
+
+// Replies written into a block of its own, so that reading them takes no memory either.
+class fixed_replies : public std::streambuf {
+public:
+    fixed_replies() { setp(text_, text_ + sizeof text_); }
+    std::string taken() {
+        std::string all(pbase(), pptr());
+        setp(text_, text_ + sizeof text_);
+        return all;
+    }
+
+private:
+    char text_[4096];
+};
+
+// A game by TURN on 20 x 20 as a manager plays it: after its first replies, a reply that
+// follows the kept trials takes no memory of its own, whether it grades the candidates or
+// answers a threat; only storage that meets more than it ever held grows, a few times in a
+// game. The opponent takes the free square nearest the centre, so the game runs long.
+TEST(RebuildMemory, RepliesInsideAGameTakeNoMemory) {
+    constexpr int side = 20;
+    novra::session conversation;
+    fixed_replies replies;
+    std::ostream out(&replies);
+    novra::scoped_reply_stream into(out);
+    std::vector<bool> taken(side * side, false);
+    const auto take_reply = [&] {
+        int x = -1, y = -1;
+        ASSERT_EQ(std::sscanf(replies.taken().c_str(), "%d,%d", &x, &y), 2);
+        taken[y * side + x] = true;
+    };
+    std::vector<int> nearest;
+    for (int at = 0; at < side * side; ++at) nearest.push_back(at);
+    const auto distance = [](int at) {
+        const int dx = 2 * (at % side) - (side - 1), dy = 2 * (at / side) - (side - 1);
+        return dx * dx + dy * dy;
+    };
+    std::stable_sort(nearest.begin(), nearest.end(),
+                     [&](int a, int b) { return distance(a) < distance(b); });
+    conversation.take_line("START 20");
+    replies.taken();
+    conversation.take_line("BEGIN");
+    take_reply();
+    long later_allocations = 0;
+    for (int turn = 0; turn < 60 && !HasFailure(); ++turn) {
+        int at = 0;
+        for (const int square : nearest)
+            if (!taken[square]) {
+                at = square;
+                break;
+            }
+        taken[at] = true;
+        const std::string line =
+            "TURN " + std::to_string(at % side) + "," + std::to_string(at / side);
+        const long made = allocations;
+        conversation.take_line(line);
+        if (turn >= 10) later_allocations += allocations - made;
+        const std::string reply = replies.taken();
+        if (reply.rfind("ERROR", 0) == 0 || reply.empty()) break;  // the board is full
+        int x = -1, y = -1;
+        ASSERT_EQ(std::sscanf(reply.c_str(), "%d,%d", &x, &y), 2) << reply;
+        taken[y * side + x] = true;
+    }
+    EXPECT_LE(later_allocations, 5) << "of 50 replies";
 }
 
 }  // namespace

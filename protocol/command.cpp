@@ -98,30 +98,55 @@ struct get_area : std::streambuf {
     static void skip(std::streambuf& b, int count) { (b.*&get_area::gbump)(count); }
 };
 
+// A plain number: at most nine digits, no sign, read from `at` on.
+bool plain_number(const char*& at, const char* end, int& out) {
+    const char* const begin = at;
+    int value = 0;
+    for (; at != end && is_digit(*at); ++at) {
+        if (at - begin == 9) return false;
+        value = value * 10 + (*at - '0');
+    }
+    out = value;
+    return at != begin;
+}
+
+bool plain_comma(const char*& at, const char* end) { return at != end && *at++ == ','; }
+
 // A line of three plain numbers and two commas, such as every entry of a position list: read
 // in one pass, with what the first form stores. False for anything else (a sign, a space, a
 // number too long to be sure of, any other byte), which the scanning forms read instead.
 bool plain_numbers(std::string_view line, command_words& w) {
     const char* at = line.data();
     const char* const end = at + line.size();
-    const auto number = [&at, end](int& out) {
-        const char* const begin = at;
-        int value = 0;
-        for (; at != end && is_digit(*at); ++at) {
-            if (at - begin == 9) return false;
-            value = value * 10 + (*at - '0');
-        }
-        out = value;
-        return at != begin;
-    };
-    const auto comma = [&at, end] { return at != end && *at++ == ','; };
     int found[3];
-    if (!(number(found[0]) && comma() && number(found[1]) && comma() && number(found[2]) &&
-          at == end))
+    if (!(plain_number(at, end, found[0]) && plain_comma(at, end) &&
+          plain_number(at, end, found[1]) && plain_comma(at, end) &&
+          plain_number(at, end, found[2]) && at == end))
         return false;
     w.numbers[0] = found[0];
     w.numbers[1] = found[1];
     w.numbers[2] = found[2];
+    return true;
+}
+
+// A line of a word of capitals, one blank and two plain numbers with a comma between, such as
+// every TURN of a game: read in one pass, with what the second form stores (the first cannot
+// match a line that opens with a letter). False for anything else, which the scanning forms
+// read instead.
+bool plain_word_pair(std::string_view line, command_words& w) {
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    const char* const word = at;
+    while (at != end && *at >= 'A' && *at <= 'Z') ++at;
+    const char* const word_end = at;
+    int found[2];
+    if (!(word_end != word && at != end && *at++ == ' ' && plain_number(at, end, found[0]) &&
+          plain_comma(at, end) && plain_number(at, end, found[1]) && at == end))
+        return false;
+    w.first_word.assign(word, word_end);
+    w.numbers[0] = found[0];
+    w.numbers[1] = found[1];
+    w.numbers[2] = 0;
     return true;
 }
 
@@ -188,7 +213,7 @@ void split_command(std::string_view line, command_words& words) {
     words.first_word.clear();
     words.second_word.clear();
     words.third_word.clear();
-    if (plain_numbers(line, words)) return;
+    if (plain_numbers(line, words) || plain_word_pair(line, words)) return;
     // Like the C library's scanning, a NUL byte ends the text.
     line = line.substr(0, line.find('\0'));
     words.numbers[0] = words.numbers[1] = words.numbers[2] = 0;

@@ -174,6 +174,28 @@ bool has_long_digit_run(const std::string& line) {
     return false;
 }
 
+// Lines at the edges of the one-pass reading of a move (a word of capitals, one blank, two plain
+// numbers), split both ways: each that is not quite one falls back to the scanning forms.
+TEST(SplitCommand, LinesNearAPlainMoveAgreeWithTheCLibrary) {
+    const std::string lines[] = {
+        "TURN 10,11",  "TURN 0,0",    "TURN 010,011", "TURN 123456789,987654321",
+        "TURN  10,11", "TURN\t10,11", "TURN 10, 11",  "TURN 10 ,11",
+        "TURN 10,11 ", "TURN 10,11x", "TURN 10,11\r", "TURN 10,",
+        "TURN ,11",    "TURN 10",     "TURN -1,5",    "TURN +1,5",
+        "turn 3,4",    "T 3,4",       "TURN3,4",      " TURN 3,4",
+        "BOARD 3,4",   "TURN 3,4,5",  "Turn 3,4",     std::string("TURN 3\0,4", 10),
+    };
+    for (const std::string& line : lines) {
+        command_words w;
+        w.first_word = w.second_word = w.third_word = "stale";
+        w.numbers[0] = w.numbers[1] = w.numbers[2] = 99;
+        novra::split_command(line, w);
+        const command_words expected = split_by_sscanf(line);
+        expect_split(line, w, expected.first_word, expected.second_word, expected.third_word,
+                     expected.numbers[0], expected.numbers[1], expected.numbers[2]);
+    }
+}
+
 // Random lines made of the pieces commands are made of, split both ways.
 TEST(SplitCommand, AgreesWithTheCLibraryOnRandomLines) {
     const char* pieces[] = {"TURN", "A", "7",  "-3", "+",   "-",  "12", ",",  " ",  " ", "\t",

@@ -131,8 +131,11 @@ TEST(RebuildMemory, RepliesInsideAGameTakeNoMemory) {
         const int dx = 2 * (at % side) - (side - 1), dy = 2 * (at / side) - (side - 1);
         return dx * dx + dy * dy;
     };
-    std::stable_sort(nearest.begin(), nearest.end(),
-                     [&](int a, int b) { return distance(a) < distance(b); });
+    // Not a stable sort: that takes its buffer through the nothrow operator new, which this
+    // program leaves as it is.
+    std::sort(nearest.begin(), nearest.end(), [&](int a, int b) {
+        return distance(a) < distance(b) || (distance(a) == distance(b) && a < b);
+    });
     conversation.take_line("START 20");
     replies.taken();
     conversation.take_line("BEGIN");

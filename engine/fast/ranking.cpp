@@ -174,6 +174,7 @@ void rank_candidates_fast(const cell_grid& board, symbol_board& symbols,
                      [&selection](int at, const threat_grades& g) { selection.take(at, g); });
     selection.finish(best_points, record != nullptr ? &record->selection : nullptr);
     best.clear();
+    best.reserve(best_points.size());
     for (const int at : best_points) best.push_back(square_at(symbols, at));
 }
 

@@ -327,37 +327,56 @@ TEST(FastPath, KeptTrialsServeAcrossRepliesThatGradedNothing) {
     }
 }
 
+// A dense board of 5 to 20 squares a side with '#' stones and long runs, and up to as many new
+// stones as the grid remembers (two replies and two answers) put on it, each of a symbol drawn
+// from `symbols`; `empty_squares` holds the new stones' squares first, then the squares still
+// empty. False when the board has too few empty squares for them.
+struct board_with_new_stones {
+    std::optional<position> p;
+    symbol_board before;
+    symbol_board after;
+    placed_squares placed;
+    std::vector<int> empty_squares;
+    std::size_t new_count = 0;
+};
+
+bool make_board_with_new_stones(std::mt19937& rng, const std::string& symbols,
+                                board_with_new_stones& b) {
+    const int width = 5 + static_cast<int>(rng() % 16), height = 5 + static_cast<int>(rng() % 16);
+    b.p.emplace(width, height);
+    fill_randomly(*b.p, rng, static_cast<int>(rng() % (width * height)));
+    load_symbols(b.p->board.grid, width, height, b.before);
+    b.empty_squares.clear();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (b.before[b.before.index(x, y)] == ' ')
+                b.empty_squares.push_back(b.before.index(x, y));
+    b.new_count = 1 + rng() % remembered_changes;
+    if (b.empty_squares.size() < b.new_count + 1) return false;
+    std::shuffle(b.empty_squares.begin(), b.empty_squares.end(), rng);
+    b.placed = placed_squares{};
+    b.after = b.before;
+    for (std::size_t n = 0; n < b.new_count; ++n) {
+        b.placed.add(b.empty_squares[n]);
+        put_stone(b.after, b.empty_squares[n], symbols[rng() % symbols.size()]);
+    }
+    return true;
+}
+
 // The reach of a kept trial read through up to four newer stones, as if their squares were empty,
 // against the reach walked on the board before them: every empty square and direction, on
 // dense boards with '#' stones and long runs, the new stones anywhere and of either symbol.
 TEST(FastPath, ReachBeforeNewStonesMatchesTheReachWalkedBeforeThem) {
     std::mt19937 rng(611);
+    board_with_new_stones b;
     for (int round = 0; round < 60; ++round) {
-        const int width = 5 + static_cast<int>(rng() % 16),
-                  height = 5 + static_cast<int>(rng() % 16);
-        position p(width, height);
-        fill_randomly(p, rng, static_cast<int>(rng() % (width * height)));
-        symbol_board before;
-        load_symbols(p.board.grid, width, height, before);
-        std::vector<int> empty_squares;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (before[before.index(x, y)] == ' ') empty_squares.push_back(before.index(x, y));
-        // From one new stone to as many as the grid remembers (two replies and two answers).
-        const std::size_t new_count = 1 + rng() % remembered_changes;
-        if (empty_squares.size() < new_count + 1) continue;
-        std::shuffle(empty_squares.begin(), empty_squares.end(), rng);
-        placed_squares placed;
-        symbol_board after = before;
-        for (std::size_t n = 0; n < new_count; ++n) {
-            placed.add(empty_squares[n]);
-            put_stone(after, empty_squares[n], rng() % 2 == 0 ? 'X' : 'O');
-        }
+        if (!make_board_with_new_stones(rng, "XO", b)) continue;
+        const auto& [p, before, after, placed, empty_squares, new_count] = b;
         for (std::size_t i = new_count; i < empty_squares.size(); ++i)
             for (int d = 0; d < direction_count; ++d)
                 ASSERT_EQ(trial_reach_before(after, empty_squares[i], d, placed),
                           trial_reach(before, empty_squares[i], d))
-                    << p.description << " square " << empty_squares[i] << " direction " << d
+                    << p->description << " square " << empty_squares[i] << " direction " << d
                     << " new stones " << ::testing::PrintToString(placed.at) << " of "
                     << placed.count;
     }
@@ -371,26 +390,10 @@ TEST(FastPath, ReachBeforeNewStonesMatchesTheReachWalkedBeforeThem) {
 TEST(FastPath, TheWalkFromANewStoneVisitsEverySquareThatReadsIt) {
     std::mt19937 rng(907);
     int reading = 0, stopped_early = 0;
+    board_with_new_stones b;
     for (int round = 0; round < 200; ++round) {
-        const int width = 5 + static_cast<int>(rng() % 16),
-                  height = 5 + static_cast<int>(rng() % 16);
-        position p(width, height);
-        fill_randomly(p, rng, static_cast<int>(rng() % (width * height)));
-        symbol_board before;
-        load_symbols(p.board.grid, width, height, before);
-        std::vector<int> empty_squares;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (before[before.index(x, y)] == ' ') empty_squares.push_back(before.index(x, y));
-        const std::size_t new_count = 1 + rng() % remembered_changes;
-        if (empty_squares.size() < new_count + 1) continue;
-        std::shuffle(empty_squares.begin(), empty_squares.end(), rng);
-        placed_squares placed;
-        symbol_board after = before;
-        for (std::size_t n = 0; n < new_count; ++n) {
-            placed.add(empty_squares[n]);
-            put_stone(after, empty_squares[n], "XO#"[rng() % 3]);
-        }
+        if (!make_board_with_new_stones(rng, "XO#", b)) continue;
+        const auto& [p, before, after, placed, empty_squares, new_count] = b;
         for (const int stone : placed)
             for (int d = 0; d < direction_count; ++d) {
                 int steps = 0;  // to the frame
@@ -411,7 +414,7 @@ TEST(FastPath, TheWalkFromANewStoneVisitsEverySquareThatReadsIt) {
                     if (!reads && visited[static_cast<std::size_t>(n)] == 0) ++stopped_early;
                     if (!reads) continue;
                     ASSERT_EQ(visited[static_cast<std::size_t>(n)], 1)
-                        << p.description << " stone " << stone << " direction " << d << " square "
+                        << p->description << " stone " << stone << " direction " << d << " square "
                         << n << " steps away, new stones " << ::testing::PrintToString(placed.at)
                         << " of " << placed.count;
                 }

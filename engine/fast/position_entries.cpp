@@ -21,26 +21,25 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     }
 }
 
-// The side along d whose neighbour is the stone `first`, and its code: the run of the
-// stone's symbol from there, and what follows it.
-[[gnu::always_inline]] inline int run_and_code(const symbol_board& board, int first, int d,
-                                               char own, char opp, side_shape& side) {
-    const int step = board.step[d];
-    const char c = board[first];
+// The side along `step` whose neighbour is the stone `first`, of symbol `c`, and its code: the
+// run of c from there, and what follows it. The board is read through its points, which
+// the passes that write bytes hold in a local.
+[[gnu::always_inline]] inline int run_and_code(const board_point* point, int step, int first,
+                                               char c, char own, char opp, side_shape& side) {
     int run = 1;
     int p = first + step;
-    while (board[p] == c) {
+    while (point[p].symbol == c) {
         ++run;
         p += step;
     }
-    const int end = board[p] != ' ' ? 2 : board[p + step] == ' ' ? 0 : 1;
+    const int end = point[p].symbol != ' ' ? 2 : point[p + step].symbol == ' ' ? 0 : 1;
     side = {c, run, end};
     if (c == own) return run_side_code(true, run, end);
     if (c == opp) return run_side_code(false, run, end);
     return 1 + end;
 }
 
-// The entries of empty square `at` on axis k, on `line` of the symbol board, as refind_on_axis
+// The entries of empty square `at` on axis k, on `line` of the symbol board, as refind_side
 // finds them, on a pass that starts from no entries at all: the square has none yet, so its
 // entries are only added, and each row it adds to has one at least.
 void add_axis(int at, int k, int line, position_entries& entries) {
@@ -135,17 +134,7 @@ entry_storage storage_of(const symbol_board& symbols, position_entries& entries)
         side = {' ', 0, 2};
         return 0;
     }
-    int run = 1;
-    int p = at + 2 * step;
-    while (s.point[p].symbol == c) {
-        ++run;
-        p += step;
-    }
-    const int end = s.point[p].symbol != ' ' ? 2 : s.point[p + step].symbol == ' ' ? 0 : 1;
-    side = {c, run, end};
-    if (c == s.own) return run_side_code(true, run, end);
-    if (c == s.opp) return run_side_code(false, run, end);
-    return 1 + end;
+    return run_and_code(s.point, step, at + step, c, s.own, s.opp, side);
 }
 
 // The side of empty square `at` along d, which a new stone changed, looked at again, and the
@@ -237,8 +226,9 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
                     open_sides(symbols, at, deep || off_the_edges(symbols, x - dx[d], y - dy[d]),
                                entries);
                 }
-                codes[direction_count * at + d].code = static_cast<std::uint8_t>(run_and_code(
-                    symbols, stone, d, own, opp, sides[direction_count * at + d].shape));
+                codes[direction_count * at + d].code = static_cast<std::uint8_t>(
+                    run_and_code(point, step, stone, point[stone].symbol, own, opp,
+                                 sides[direction_count * at + d].shape));
                 if (step < 0 && is_stone(point[at - step].symbol)) continue;  // found from that one
                 add_axis(at, d % axis_count, y - dy[d] + 1, entries);
             }

@@ -317,12 +317,6 @@ bool fixed(int bit, int count) {
     return count >= 64 || (summaries.fixed_counts[bit] >> count & 1) != 0;
 }
 
-// A search whose counts a trial cannot take to zero together, nor across a threshold.
-bool search_settled(int one, int two, count_thresholds threshold, int change) {
-    return (one > change || two > change) && class_fixed(one, threshold.one_sided, change) &&
-           class_fixed(two, threshold.two_sided, change);
-}
-
 // Where a count reads its shifted classes: a count past highest_shifted_base is in the class
 // of the highest count told apart whatever a trial changes.
 const std::uint8_t* shifted_base(const shifted_classes& shifted, int count) {
@@ -331,7 +325,7 @@ const std::uint8_t* shifted_base(const shifted_classes& shifted, int count) {
 
 }  // namespace
 
-position_summaries summarise_position(const entry_tally& base, int largest_change) {
+position_summaries summarise_position(const entry_tally& base) {
     const summary_tables& t = summaries;
     const int* c = base.count.data();
     constexpr int o = attack_search_count;
@@ -341,11 +335,9 @@ position_summaries summarise_position(const entry_tally& base, int largest_chang
     p.block = parts_of(t.block, t.opp_pairs, {c + o, c + two + o});
     p.residual = parts_of(t.residual, t.opp_pairs, {c + o, c + two + o});
     for (int i = 0; i < graded_search_count; ++i) {
-        const bool settled =
-            largest_change == shift_reach
-                ? (c[i] > shift_reach || c[two + i] > shift_reach) && fixed(i, c[i]) &&
-                      fixed(two + i, c[two + i])
-                : search_settled(c[i], c[two + i], thresholds_of_search(i), largest_change);
+        // A search whose counts a trial cannot take to zero together, nor across a threshold.
+        const bool settled = (c[i] > shift_reach || c[two + i] > shift_reach) && fixed(i, c[i]) &&
+                             fixed(two + i, c[two + i]);
         if (settled) p.settled |= 1u << i;
         p.one_sided_at[i] = shifted_base(t.one_sided_shifted[i], c[i]);
         p.two_sided_at[i] = shifted_base(t.two_sided_shifted[i], c[two + i]);

@@ -113,7 +113,7 @@ struct position_summaries {
     list_parts block;  // on trial_opp, as the residual list on trial_own
     list_parts residual;
     // Bit i: search i (the engine's first), whose counts stand so far from every threshold
-    // that no trial changing a count by at most the bound given can change its classes.
+    // that no trial changing a count by at most largest_trial_change can change its classes.
     unsigned settled = 0;
     // Search i's classes by a trial's change of its counts, read from the position's counts:
     // a trial that changes them by d and e finds what the search adds to each list at the
@@ -127,9 +127,9 @@ struct position_summaries {
     const place_row* residual_places = nullptr;
 };
 
-// The parts of the position whose counts are `base`, for trials that change a count by at
-// most `largest_change`.
-position_summaries summarise_position(const entry_tally& base, int largest_change);
+// The parts of the position whose counts are `base`, for trials, which change a count by at most
+// largest_trial_change.
+position_summaries summarise_position(const entry_tally& base);
 
 // What a trial changes in the counts of one position, on trial_own and on trial_opp: every
 // count of the bits `own_touched` and `opp_touched` may have changed, every other is zero.

@@ -12,13 +12,13 @@ fast_grader::fast_grader(symbol_board& symbols, char own, char opp)
     : symbols_(symbols), own_(own), opp_(opp), entries_(found_), windows_(nullptr),
       mark_(windows_mark(own, opp)) {
     find_entries(symbols_, own_, opp_, found_);
-    summaries_ = summarise_position(found_.base, largest_trial_change);
+    summaries_ = summarise_position(found_.base);
 }
 
 fast_grader::fast_grader(symbol_board& symbols, char own, char opp, const position_entries& entries,
                          window_table* windows)
     : symbols_(symbols), own_(own), opp_(opp), entries_(entries),
-      summaries_(summarise_position(entries.base, largest_trial_change)),
+      summaries_(summarise_position(entries.base)),
       windows_(windows_mark(own, opp) == no_windows ? nullptr : windows),
       mark_(windows_mark(own, opp)) {
     if (windows_ == nullptr) return;

@@ -140,6 +140,19 @@ TEST(FastPath, EntriesByTablesMatchTheSidesRead) {
                     << b.neighbour << "' " << +b.run << " " << +b.end;
 }
 
+// The threshold of count `bit` of an entry tally.
+int threshold_of(int bit) {
+    const int search = bit % two_sided_shift;
+    const count_thresholds t = search < attack_search_count
+                                   ? attack_rows[search].threshold
+                                   : opp_rows[search - attack_search_count].threshold;
+    return bit < two_sided_shift ? t.one_sided : t.two_sided;
+}
+
+bool same(const fold_summary& a, const fold_summary& b) {
+    return a.largest == b.largest && a.kinds == b.kinds;
+}
+
 // A trial sums again only the searches whose counts it changes, and none whose counts stand
 // too far from every threshold for its change to move a class: counts placed at each threshold,
 // twice it, and where a search settles, with trial changes up to the largest a trial makes,
@@ -147,13 +160,6 @@ TEST(FastPath, EntriesByTablesMatchTheSidesRead) {
 TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
     std::mt19937 rng(1830);
     constexpr int most = largest_trial_change;
-    const auto threshold_of = [](int bit) {
-        const int search = bit % two_sided_shift;
-        const count_thresholds t = search < attack_search_count
-                                       ? attack_rows[search].threshold
-                                       : opp_rows[search - attack_search_count].threshold;
-        return bit < two_sided_shift ? t.one_sided : t.two_sided;
-    };
     const auto near = [&rng](int at) {
         return std::max(0, at + std::uniform_int_distribution<int>(-2, 2)(rng));
     };
@@ -165,7 +171,7 @@ TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
             const int at[] = {0, 1, t, 2 * t, 2 * t + most, most, most + 1, 2 * t + 2 * most, 300};
             base.count[bit] = near(at[std::uniform_int_distribution<int>(0, 8)(rng)]);
         }
-        const position_summaries position = summarise_position(base, most);
+        const position_summaries position = summarise_position(base);
         std::array<std::int8_t, 32> own{}, opp{};
         entry_mask own_touched = 0, opp_touched = 0;
         const int changes = std::uniform_int_distribution<int>(0, 8)(rng);
@@ -187,9 +193,6 @@ TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
         const trial_summaries expected = summarise_tallies(on_own, on_opp, ~0u, ~0u);
         const trial_summaries found =
             summarise_trial(position, {own.data(), opp.data(), own_touched, opp_touched});
-        const auto same = [](const fold_summary& a, const fold_summary& b) {
-            return a.largest == b.largest && a.kinds == b.kinds;
-        };
         ASSERT_TRUE(same(found.attack, expected.attack) && same(found.block, expected.block) &&
                     found.residual_summarised == expected.residual_summarised &&
                     (!expected.residual_summarised || same(found.residual, expected.residual)))
@@ -211,16 +214,6 @@ TEST(FastPath, TrialSummariesMatchEverySearchSummedAgain) {
 // where the lists have codes the search's are summed into.
 TEST(FastPath, EveryChangeOfOneCountSummarisesLikeTheCountsSummedAgain) {
     constexpr int most = largest_trial_change;
-    const auto threshold_of = [](int bit) {
-        const int search = bit % two_sided_shift;
-        const count_thresholds t = search < attack_search_count
-                                       ? attack_rows[search].threshold
-                                       : opp_rows[search - attack_search_count].threshold;
-        return bit < two_sided_shift ? t.one_sided : t.two_sided;
-    };
-    const auto same = [](const fold_summary& a, const fold_summary& b) {
-        return a.largest == b.largest && a.kinds == b.kinds;
-    };
     for (const bool rest_at_thresholds : {false, true})
         for (int bit = 0; bit < 32; ++bit) {
             if (bit % two_sided_shift >= graded_search_count) continue;
@@ -236,7 +229,7 @@ TEST(FastPath, EveryChangeOfOneCountSummarisesLikeTheCountsSummedAgain) {
                                     base.count[b] = threshold_of(b);
                             base.count[bit] = count;
                             base.count[other_bit] = other;
-                            const position_summaries position = summarise_position(base, most);
+                            const position_summaries position = summarise_position(base);
                             std::array<std::int8_t, 32> own{}, opp{};
                             (on_trial_own ? own : opp)[bit] = static_cast<std::int8_t>(change);
                             const entry_mask touched = 1u << bit;
@@ -331,9 +324,6 @@ TEST(FastPath, TrialPartsThatStandKeepTheTrialSummaries) {
                 on_opp.count[bit] += opp[bit];
             }
             return summarise_tallies(on_own, on_opp, ~0u, ~0u);
-        };
-        const auto same = [](const fold_summary& a, const fold_summary& b) {
-            return a.largest == b.largest && a.kinds == b.kinds;
         };
         // What each search gives the trial on its lists, summed alone.
         const auto parts_stand = [&] {

@@ -3,8 +3,10 @@
 // trial counted from the board gives, on every axis of every empty square.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -147,6 +149,67 @@ TEST(LineWindows, TrialsFromTheTableCountAsTrialsFromTheBoard) {
     EXPECT_GT(clears, 100);
 }
 
+std::string grades_text(const threat_grades& g) {
+    return std::to_string(g.attack_code) + " " + std::to_string(g.block_code) + " " +
+           std::to_string(g.residual_code);
+}
+
+// Every empty square of many boards graded afresh twice over, for both engines, on one cache
+// whose gradings follow each other: the grades and the trial kept are those of the trial
+// counted from the board, whether the memo of the grading made the trial or held it already,
+// with a table cleared again and again while the gradings read it, with a table that runs out
+// of kinds, and with a memo that is full after a few trials.
+TEST(LineWindows, AGradingAfreshGradesFromItsMemoAsFromTrialsCounted) {
+    struct setting {
+        int slot_bits;
+        int kinds;
+        int memo_bits;
+    };
+    const setting settings[] = {{14, most_change_kinds, 11},
+                                {6, most_change_kinds, 11},
+                                {14, 30, 11},
+                                {14, most_change_kinds, 3}};
+    std::mt19937 rng(5171);
+    int graded = 0;
+    for (const setting& s : settings) {
+        grade_cache cache;
+        cache.memo = trial_memo(s.memo_bits);
+        window_table table(s.slot_bits, s.kinds);
+        for (int round = 0; round < 45; ++round) {
+            const std::unique_ptr<position> made = random_position(rng, round);
+            position& p = *made;
+            symbol_board symbols;
+            load_symbols(p.board.grid, p.board.width, p.board.height, symbols);
+            for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}}) {
+                position_entries entries;
+                find_entries(symbols, own, opp, entries);
+                fast_grader counted(symbols, own, opp, entries);
+                fast_grader from_memo(symbols, own, opp, entries, &table);
+                begin_grading(cache, p.board.grid, symbols, own, opp, entries.base);
+                ASSERT_EQ(cache.reused_round, 0u);
+                for (int pass = 0; pass < 2; ++pass)
+                    for (int y = 0; y < symbols.height; ++y)
+                        for (int x = 0; x < symbols.width; ++x) {
+                            const int at = symbols.index(x, y);
+                            if (symbols[at] != ' ') continue;
+                            kept_trial expected;
+                            counted.count_trial(x, y, expected);
+                            const std::string want = grades_text(counted.grade(x, y));
+                            const std::string got =
+                                grades_text(from_memo.grade_by_memo(x, y, cache));
+                            ++graded;
+                            ASSERT_EQ(got, want) << p.description << " at " << x << "," << y
+                                                 << ", engine " << own << ", pass " << pass;
+                            ASSERT_TRUE(same_changes(expected, cache.trials[at]))
+                                << p.description << " at " << x << "," << y << ", engine " << own
+                                << ", pass " << pass;
+                        }
+            }
+        }
+    }
+    EXPECT_GT(graded, 50000);
+}
+
 // Symbols the windows do not tell apart are counted from the board alone.
 TEST(LineWindows, OtherSymbolsForTheEnginesAreCountedFromTheBoard) {
     std::mt19937 rng(97);
@@ -202,6 +265,80 @@ const axis_change* kept_for(const window_table& table, const symbol_board& symbo
     return table.find(window_of(symbols.lines, layout.axis, q.x, q.y) | windows_mark(own, opp));
 }
 
+// What a kept change changes, as its kind is to tell it.
+std::string counts_of(const axis_change& c) {
+    std::ostringstream out;
+    out << c.own_touched << " " << c.opp_touched;
+    for (int n = 0; n < c.change_count; ++n)
+        out << " " << int{c.places[n]} << ":" << int{c.changes[n]};
+    return out.str();
+}
+
+// Every axis of every empty square of many boards, for both engines: changes of one kind
+// change the same counts by the same amounts and changes of two kinds do not, until the table
+// has named all the kinds it can, and after that no new kind is named; a table that starts
+// again names its kinds again from the first. Boards like these meet fewer kinds than a
+// table names, so the tables here name fewer.
+TEST(LineWindows, ChangesAlikeInEveryCountShareOneKind) {
+    std::mt19937 rng(4409);
+    int kept = 0, unnamed = 0, most_named = 0, starts = 0;
+    constexpr int kinds = 60;
+    for (const int slot_bits : {14, 8}) {
+        window_table table(slot_bits, kinds);
+        std::map<std::string, int> kind_of;
+        std::map<int, std::string> counts_by_kind;
+        std::uint32_t generation = table.generation();
+        for (int round = 0; round < 120; ++round) {
+            const std::unique_ptr<position> made = random_position(rng, round);
+            position& p = *made;
+            symbol_board symbols;
+            load_symbols(p.board.grid, p.board.width, p.board.height, symbols);
+            for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}}) {
+                position_entries entries;
+                find_entries(symbols, own, opp, entries);
+                fast_grader from_table(symbols, own, opp, entries, &table);
+                for (int y = 0; y < symbols.height; ++y)
+                    for (int x = 0; x < symbols.width; ++x) {
+                        if (symbols[symbols.index(x, y)] != ' ') continue;
+                        kept_trial read;
+                        from_table.count_trial(x, y, read);
+                        if (table.generation() != generation) {
+                            generation = table.generation();
+                            kind_of.clear();
+                            counts_by_kind.clear();
+                            ++starts;
+                        }
+                        for (int k = 0; k < axis_count; ++k) {
+                            const axis_change* c =
+                                kept_for(table, symbols, {x, y}, line_layout{k, false}, own, opp);
+                            if (c == nullptr || is_counted_from_board(*c)) continue;
+                            ++kept;
+                            const std::string counts = counts_of(*c);
+                            const auto known = kind_of.find(counts);
+                            if (known != kind_of.end()) {
+                                ASSERT_EQ(int{c->kind}, known->second) << counts;
+                                continue;
+                            }
+                            if (c->kind == no_kind) {
+                                ASSERT_EQ(static_cast<int>(kind_of.size()), kinds);
+                                ++unnamed;
+                                continue;
+                            }
+                            ASSERT_TRUE(counts_by_kind.emplace(c->kind, counts).second)
+                                << counts << " and " << counts_by_kind[c->kind];
+                            kind_of.emplace(counts, c->kind);
+                            most_named = std::max(most_named, static_cast<int>(kind_of.size()));
+                        }
+                    }
+            }
+        }
+    }
+    EXPECT_GT(kept, 100000);
+    EXPECT_EQ(most_named, kinds);
+    EXPECT_GT(unnamed, 0);
+    EXPECT_GT(starts, 10);
+}
+
 // Each case laid every way, the trial read from the table when it fills and again when it
 // reads back, against the trial counted from the board, and the table keeping what the case
 // says. The same lines then cross on one square, so that one trial sums the most changes.
@@ -228,7 +365,7 @@ TEST(LineWindows, KeptChangesHoldEveryCountAnAxisTouches) {
             }
             const axis_change* kept = kept_for(table, symbols, q, layout, c.own, opp);
             ASSERT_NE(kept, nullptr);
-            EXPECT_EQ(kept->counted_from_board, c.from_board) << c.picture << " " << layout;
+            EXPECT_EQ(is_counted_from_board(*kept), c.from_board) << c.picture << " " << layout;
             if (c.from_board) continue;
             const int touched =
                 __builtin_popcount(kept->own_touched) + __builtin_popcount(kept->opp_touched);

@@ -192,6 +192,7 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     cache.to_grade.clear();
     if (++cache.round == 0) {  // the stamps wrapped: no square may pass for graded in this one
         for (kept_square& kept : cache.squares) kept.graded = 0;
+        cache.memo.round = 0;
         cache.round = 1;
         reuse = false;
     }
@@ -206,6 +207,10 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     // Cells never scanned change which squares are candidates once they are.
     cache.kept_for_next = !grid.has_unscanned;
     if (!reuse) {
+        const square_box box = near_stones_box(symbols);
+        cache.by_memo =
+            !box.empty() && (box.high_x - box.low_x + 1) * (box.high_y - box.low_y + 1) >
+                                static_cast<int>(std::size_t{1} << cache.memo.slot_bits);
         cache.kept.clear();
         cache.classes.clear(symbols.points.size());
         for (square_set& set : cache.reading) set.clear();
@@ -397,5 +402,19 @@ bool moved_grades(const grade_cache& cache, kept_trial& trial, const fold_summar
 }
 
 void forget_grades(grade_cache& cache) { cache.kept_for_next = false; }
+
+void start_memo(trial_memo& memo, std::uint32_t round, std::uint32_t generation) {
+    if (memo.slots.empty()) {
+        memo.slots.assign(std::size_t{1} << memo.slot_bits, memo_slot{0, 0});
+        memo.trials.resize(memo.slots.size());
+    }
+    if (++memo.stamp == 0) {  // wrapped: no slot may pass for held
+        for (memo_slot& s : memo.slots) s.stamp = 0;
+        memo.stamp = 1;
+    }
+    memo.held = 0;
+    memo.round = round;
+    memo.generation = generation;
+}
 
 }  // namespace novra

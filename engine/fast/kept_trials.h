@@ -49,6 +49,51 @@ struct kept_trial {
     kept_trial() {}
 };
 
+// The trials of one grading afresh by the kinds of the changes of their four axes
+// (axis_change::kind): trials whose axes have the same kinds, in any order, change the counts
+// alike, so they have the same summaries and grades while the position and the table's naming
+// of kinds stand. On a spread board seven thousand candidates come to well under a thousand of
+// them. Its storage is taken once and serves every grading.
+struct memo_slot {
+    std::uint32_t stamp;  // held when it is the memo's
+    std::uint32_t key;    // the four kinds, least first, a byte each
+};
+struct trial_memo {
+    explicit trial_memo(int slot_bits = 11) : slot_bits(slot_bits) {}
+    int slot_bits;
+    std::vector<memo_slot> slots;
+    std::vector<kept_trial> trials;  // by slot
+    std::uint32_t stamp = 0;
+    std::size_t held = 0;
+    std::uint32_t round = 0;       // the grading whose trials it holds; never 0 when it holds any
+    std::uint32_t generation = 0;  // the window table's, whose kinds the keys name
+};
+
+// Empties the memo for grading `round`, with the window table at `generation`.
+void start_memo(trial_memo& memo, std::uint32_t round, std::uint32_t generation);
+
+// The trial held for `key` in grading `round`, or null, with `slot` where a trial for the key
+// goes.
+inline const kept_trial* memo_trial(trial_memo& memo, std::uint32_t round, std::uint32_t generation,
+                                    std::uint32_t key, std::size_t& slot) {
+    if (memo.round != round || memo.generation != generation) start_memo(memo, round, generation);
+    const std::size_t mask = memo.slots.size() - 1;
+    for (slot = (key * 0x9E3779B1u) >> (32 - memo.slot_bits);; slot = (slot + 1) & mask) {
+        const memo_slot& s = memo.slots[slot];
+        if (s.stamp != memo.stamp) return nullptr;
+        if (s.key == key) return &memo.trials[slot];
+    }
+}
+
+// Holds `trial` for `key` in the slot memo_trial gave, while the memo is less than half full.
+inline void keep_in_memo(trial_memo& memo, std::size_t slot, std::uint32_t key,
+                         const kept_trial& trial) {
+    if (2 * (memo.held + 1) > memo.slots.size()) return;
+    memo.slots[slot] = {memo.stamp, key};
+    memo.trials[slot] = trial;
+    ++memo.held;
+}
+
 // What a kept trial changes, as the summaries read it.
 inline trial_change change_of(const kept_trial& trial) {
     return {trial.own_change.data(), trial.opp_change.data(), trial.own_touched, trial.opp_touched};
@@ -167,6 +212,11 @@ struct grade_cache {
     // What a trial changes on one axis, by the stretch of line it sees there: it depends on
     // nothing else, so it serves every grading of the engine's life.
     window_table windows;
+    trial_memo memo;  // of a grading afresh
+    // The grading afresh under way reads its trials from the memo and keeps them there: one
+    // whose candidates may be more than the memo holds. Fewer candidates than that are mostly
+    // unlike, on small boards above all, and cost the memo more than it gives.
+    bool by_memo = false;
     // Scratch of the selection of the best squares, kept so that a reply allocates nothing.
     running_selection selection;
     std::vector<int> best_points;

@@ -65,13 +65,23 @@ struct axis_change {
     // their changes.
     std::array<std::uint8_t, most_kept_changes> places;
     std::array<std::int8_t, most_kept_changes> changes;
-    std::uint8_t change_count;
-    // The trial reads farther than the window along the axis, or touches more counts than the
-    // changes hold: the change is counted from the board each time, and nothing else here is
-    // read.
-    bool counted_from_board;
+    std::uint8_t change_count;  // or counted_from_board
+    // Thousands of windows change the counts alike (on a spread board, a few dozen kinds of
+    // change serve every window): the changes that are the same in every count have the same
+    // kind, so that trials whose four axes have the same kinds, in any order, are known to be
+    // the same trial. no_kind once the table has named all the kinds it can.
+    std::uint8_t kind;
 };
 static_assert(sizeof(axis_change) == 32, "two changes to a cache line");
+constexpr int most_change_kinds = 255;
+constexpr std::uint8_t no_kind = most_change_kinds;
+// The change_count of a change the trial reads farther for than the window along the axis, or
+// that touches more counts than the changes hold: it is counted from the board each time, and
+// nothing else of it is read.
+constexpr std::uint8_t counted_from_board = 0xFF;
+inline bool is_counted_from_board(const axis_change& c) {
+    return c.change_count == counted_from_board;
+}
 
 // The changes of the windows met so far, one after the other, found by open addressing on the
 // window. Nothing in it depends on a position, so it serves every grading of the engine's life.
@@ -80,8 +90,9 @@ static_assert(sizeof(axis_change) == 32, "two changes to a cache line");
 // little more than those.
 class window_table {
 public:
-    // At most 16 slot bits: a place fits the slots.
-    explicit window_table(int slot_bits = 14) : shift_(64 - slot_bits) {}
+    // At most 16 slot bits: a place fits the slots; at most most_change_kinds kinds.
+    explicit window_table(int slot_bits = 14, int kinds = most_change_kinds)
+        : shift_(64 - slot_bits), most_kinds_(static_cast<std::size_t>(kinds)) {}
 
     // Takes its memory, the first time only; before find and add.
     void prepare();
@@ -89,7 +100,12 @@ public:
     const axis_change* find(line_window w) const;
     // A place for the change of `w`, which is not in the table, its window written.
     axis_change& add(line_window w);
+    // The kind of the counts `made` changes, a change of `add` with its changes written.
+    void name_kind(axis_change& made);
     std::size_t size() const { return changes_.size(); }
+    // Counts the times the table started again from nothing: the kinds named before are
+    // not those named after.
+    std::uint32_t generation() const { return generation_; }
 
 private:
     std::size_t slot_of(line_window w) const {
@@ -97,9 +113,14 @@ private:
     }
 
     int shift_;
+    std::size_t most_kinds_;
     std::size_t last_slot_ = 0;         // the slots less one, for the wrap of a probe
     std::vector<std::uint16_t> slots_;  // a change's place + 1; 0 free
     std::vector<axis_change> changes_;
+    std::uint32_t generation_ = 0;
+    // One change of each kind, at its kind, found by open addressing on what it changes.
+    std::vector<axis_change> kinds_;
+    std::array<std::uint8_t, 4 * most_change_kinds + 4> kind_slots_{};  // a kind + 1; 0 free
 };
 
 inline const axis_change* window_table::find(line_window w) const {

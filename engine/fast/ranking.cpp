@@ -49,7 +49,8 @@ void grade_each_candidate(const cell_grid& board, symbol_board& symbols, fast_gr
                 take(at, grader.grade(x, y));
                 continue;
             }
-            const threat_grades grades = grader.grade(x, y, *cache);
+            const threat_grades grades =
+                cache->by_memo ? grader.grade_by_memo(x, y, *cache) : grader.grade(x, y, *cache);
             keep_first_graded(*cache, at);  // a grading afresh has kept none yet
             take(at, grades);
         }

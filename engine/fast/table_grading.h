@@ -190,8 +190,8 @@ inline unsigned changed_searches(entry_mask touched, const position_summaries& p
 // they stand in `position`, which holds what the trial reads of the position's counts.
 // Inline in the grader: thousands of trials a reply, where the call and the summaries handed
 // back through memory cost as much as the searches summed.
-inline trial_summaries summarise_trial(const position_summaries& position,
-                                       const trial_change& change) {
+[[gnu::always_inline]] inline trial_summaries summarise_trial(const position_summaries& position,
+                                                              const trial_change& change) {
     constexpr int o = attack_search_count;
     constexpr int two = two_sided_shift;
     const unsigned own_searches = changed_searches(change.own_touched, position);

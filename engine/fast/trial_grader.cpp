@@ -1,5 +1,6 @@
 #include "engine/fast/trial_grader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/fast/line_reach.h"
@@ -125,6 +126,29 @@ threat_grades fast_grader::grade(int x, int y) {
     return grades_of(summarise_trial(summaries_, change_of(trial)));
 }
 
+namespace {
+
+// The kinds of the four changes, least first, a byte each; false when one has none.
+bool kinds_key(const axis_change* const* got, std::uint32_t& key) {
+    std::uint32_t k[axis_count];
+    for (int a = 0; a < axis_count; ++a) k[a] = got[a]->kind;
+    const auto order = [&](int a, int b) {
+        const std::uint32_t low = std::min(k[a], k[b]);
+        k[b] = std::max(k[a], k[b]);
+        k[a] = low;
+    };
+    order(0, 1);
+    order(2, 3);
+    order(0, 2);
+    order(1, 3);
+    order(1, 2);
+    if (k[3] == no_kind) return false;  // the greatest of all kinds
+    key = k[0] | k[1] << 8 | k[2] << 16 | k[3] << 24;
+    return true;
+}
+
+}  // namespace
+
 threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     const int at = symbols_.index(x, y);
     // A grading with no trials to follow makes every trial afresh.
@@ -138,6 +162,36 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
     kept->summaries = summarise_trial(summaries_, change_of(*kept));
     kept->grades = grades_of(kept->summaries);
     return kept->grades;
+}
+
+threat_grades fast_grader::grade_by_memo(int x, int y, grade_cache& cache) {
+    if (windows_ == nullptr) return grade(x, y, cache);
+    const int at = symbols_.index(x, y);
+    kept_trial& trial = fresh_trial(cache, at);
+    const axis_change* got[axis_count];
+    read_axes(x, y, at, got);
+    std::uint32_t key = 0;
+    std::size_t slot = 0;
+    const bool named = kinds_key(got, key);
+    if (named) {
+        const kept_trial* same =
+            memo_trial(cache.memo, cache.round, windows_->generation(), key, slot);
+        if (same != nullptr) {
+            trial = *same;
+            return trial.grades;
+        }
+    }
+    add_axes(at, got, trial);
+    summarise(trial);
+    if (named) keep_in_memo(cache.memo, slot, key, trial);
+    return trial.grades;
+}
+
+// Out of line: grade's is the copy inlined, and this one serves only the trials the memo
+// does not hold.
+[[gnu::noinline]] void fast_grader::summarise(kept_trial& trial) const {
+    trial.summaries = summarise_trial(summaries_, change_of(trial));
+    trial.grades = grades_of(trial.summaries);
 }
 
 bool fast_grader::reused_grades(kept_trial& trial, const grade_cache& cache) const {
@@ -197,6 +251,8 @@ void clear_changes(kept_trial& trial) {
 // The change of one axis as the table keeps it: the changes of the counts it touches alone;
 // false, with nothing kept, when they are more than it holds.
 bool keep_touched(const kept_trial& counted, axis_change& kept) {
+    kept.places.fill(0);  // the pairs past the last added as none: 0 in place 0
+    kept.changes.fill(0);
     int n = 0;
     const auto keep = [&](int place, std::int8_t change) {
         if (n == most_kept_changes) return false;
@@ -209,10 +265,6 @@ bool keep_touched(const kept_trial& counted, axis_change& kept) {
     for (entry_mask m = counted.opp_touched; m != 0; m &= m - 1)
         if (!keep(32 + __builtin_ctz(m), counted.opp_change[__builtin_ctz(m)])) return false;
     kept.change_count = static_cast<std::uint8_t>(n);
-    for (; n < most_kept_changes; ++n) {
-        kept.places[n] = 0;
-        kept.changes[n] = 0;
-    }
     kept.own_touched = counted.own_touched;
     kept.opp_touched = counted.opp_touched;
     return true;
@@ -266,20 +318,55 @@ void fast_grader::count_axis(int at, int k, kept_trial& trial) const {
                 [&](const seen_square& q) { count_seen<false>(trial, masks, k, q); });
 }
 
-const axis_change& fast_grader::change_through(int x, int y, int at, int k) {
+inline const axis_change& fast_grader::change_through(int x, int y, int at, int k) {
     const line_window w = window_of(symbols_.lines, k, x, y) | mark_;
     if (const axis_change* kept = windows_->find(w)) return *kept;
+    return new_change(w, at, k);
+}
+
+const axis_change& fast_grader::new_change(line_window w, int at, int k) {
     axis_change& made = windows_->add(w);
     // What the trial reads along the axis lies in the window when its reach does both ways;
     // the window alone then tells the change.
-    made.counted_from_board = trial_reach(symbols_, at, k) > window_reach ||
-                              trial_reach(symbols_, at, opposite(k)) > window_reach;
-    if (made.counted_from_board) return made;
+    made.kind = no_kind;
+    made.change_count = counted_from_board;
+    if (trial_reach(symbols_, at, k) > window_reach ||
+        trial_reach(symbols_, at, opposite(k)) > window_reach)
+        return made;
     kept_trial counted;
     clear_changes(counted);
     count_axis(at, k, counted);
-    made.counted_from_board = !keep_touched(counted, made);
+    if (keep_touched(counted, made)) windows_->name_kind(made);
     return made;
+}
+
+[[gnu::always_inline]] inline void fast_grader::read_axes(int x, int y, int at,
+                                                          const axis_change** got) {
+    const std::uint32_t generation = windows_->generation();
+    // Unrolled, each axis reads its line and its offsets at places known as it compiles.
+#pragma GCC unroll 4
+    for (int k = 0; k < axis_count; ++k) got[k] = &change_through(x, y, at, k);
+    if (windows_->generation() != generation) read_axes_again(x, y, at, got);
+}
+
+void fast_grader::read_axes_again(int x, int y, int at, const axis_change** got) {
+    for (int k = 0; k < axis_count; ++k) got[k] = &change_through(x, y, at, k);
+}
+
+[[gnu::always_inline]] inline void fast_grader::add_axes(int at, const axis_change* const* got,
+                                                         kept_trial& trial) const {
+    change_sum sum;
+    unsigned from_board = 0;  // the axes whose change the table does not hold
+#pragma GCC unroll 4
+    for (int k = 0; k < axis_count; ++k) {
+        if (is_counted_from_board(*got[k]))
+            from_board |= 1u << k;
+        else
+            add_kept(*got[k], sum);
+    }
+    write_sum(sum, trial);
+    for (int k = 0; k < axis_count; ++k)
+        if ((from_board >> k & 1) != 0) count_axis(at, k, trial);
 }
 
 void fast_grader::count_trial(int x, int y, kept_trial& trial) {
@@ -289,13 +376,14 @@ void fast_grader::count_trial(int x, int y, kept_trial& trial) {
         for (int k = 0; k < axis_count; ++k) count_axis(at, k, trial);
         return;
     }
+    // Each axis is added as it is read, so that a table that starts again on a later axis
+    // leaves nothing to read again; grade_by_memo needs all four kinds first (read_axes).
     change_sum sum;
     unsigned from_board = 0;  // the axes whose change the table does not hold
-    // Unrolled, each axis reads its line and its offsets at places known as it compiles.
 #pragma GCC unroll 4
     for (int k = 0; k < axis_count; ++k) {
         const axis_change& change = change_through(x, y, at, k);
-        if (change.counted_from_board)
+        if (is_counted_from_board(change))
             from_board |= 1u << k;
         else
             add_kept(change, sum);

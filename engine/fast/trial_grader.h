@@ -25,6 +25,10 @@ public:
     // The same, from the trial kept for (x, y) when the new stones leave it as it was; a
     // trial made afresh is kept.
     threat_grades grade(int x, int y, grade_cache& cache);
+    // The same in a grading afresh (with no trials to follow) that keeps its trials in the
+    // memo of the grading, taken from there for a square whose four axes have the kinds of
+    // change of one graded before.
+    threat_grades grade_by_memo(int x, int y, grade_cache& cache);
 
     // What the trial stone on the empty square (x, y) changes in the position's entry counts,
     // on trial_own and on trial_opp: the same with or without a table of windows.
@@ -35,6 +39,20 @@ private:
     void count_axis(int at, int k, kept_trial& trial) const;
     // The change through axis k as the table gives it, counted and kept there when new.
     const axis_change& change_through(int x, int y, int at, int k);
+    // The change through axis k for window `w`, which the table does not hold: counted, and
+    // kept there.
+    const axis_change& new_change(line_window w, int at, int k);
+    // The changes of the four axes of the trial on `at`, all as one generation of the table
+    // names them.
+    void read_axes(int x, int y, int at, const axis_change** got);
+    // read_axes once the table has started again from nothing while they were read, and the
+    // first may be gone: from a table with room for them all.
+    void read_axes_again(int x, int y, int at, const axis_change** got);
+    // The changes of the four axes added up into `trial`, those the table does not hold
+    // counted from the board.
+    void add_axes(int at, const axis_change* const* got, kept_trial& trial) const;
+    // The summaries and grades of a trial just counted, into it.
+    void summarise(kept_trial& trial) const;
     // Whether the grades of a reused trial are told without summing all of it again, written
     // into it when they are.
     bool reused_grades(kept_trial& trial, const grade_cache& cache) const;

@@ -38,6 +38,20 @@ inline line_window window_of(const packed_lines& lines, int k, int x, int y) {
     return both & ((line_window{1} << window_bits) - 1);
 }
 
+// The window as far as a trial reads it, `ahead` squares along direction k of its axis and
+// `behind` squares back, the squares past those as unread_nibble, which no square of a board
+// reads as: windows alike as far as a trial reads change the counts alike.
+constexpr line_window unread_nibble = 0xF;
+static_assert(unread_nibble > other_nibble, "no square reads as unread");
+inline line_window read_part(line_window w, int ahead, int behind) {
+    constexpr line_window all = (line_window{1} << window_bits) - 1;
+    const int low = 4 * (window_reach - behind);
+    const int high = 4 * (window_reach + ahead + 1);
+    const line_window read = (all >> (window_bits - high)) & ~((line_window{1} << low) - 1);
+    constexpr line_window unread = all / 0xF * unread_nibble;  // every nibble unread
+    return (w & ~all) | (w & read) | (unread & ~read);
+}
+
 // The side's mark of the windows of an engine playing `own` against `opp`, or no_windows
 // when the windows do not tell their symbols apart.
 constexpr line_window no_windows = 1;

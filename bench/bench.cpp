@@ -109,15 +109,6 @@ std::vector<placed_stone> board_list(int stones) {
     return list;
 }
 
-// A position list as the session takes it: the board cleared as BOARD clears it, then one
-// place_stone per entry.
-void take_position_list(owned_board& board, const std::vector<placed_stone>& list) {
-    free_board(board.grid, board.width, board.height);
-    build_board(board.grid, board.width, board.height);
-    for (const placed_stone& s : list)
-        place_stone(board.grid, board.width, board.height, s.x, s.y, s.symbol, false, true);
-}
-
 // The fast path reads no runs, so a deferred list is paid for only by a later reader of them;
 // `then_read` adds what that reader pays.
 double seconds_reading(const std::vector<placed_stone>& list, bool defer, bool then_read) {

@@ -170,8 +170,32 @@ void BM_spread_fresh_reply(benchmark::State& state) {
     }
 }
 
+// The same reply to the same board taken as a session takes it: START 100 on a live board
+// whose runs wait for a reader, then the stones as BOARD places them. The board built above
+// has every line rescanned for every stone, which a session's board never has, and that
+// leaves the caches full of cells the reply does not read.
+void BM_spread_fresh_after_board(benchmark::State& state) {
+    std::ostream nowhere(nullptr);
+    novra::scoped_reply_stream quiet(nowhere);
+    static const bench_position spread = spread_100x100();
+    owned_board board;
+    new_board(board.grid, board.width, board.height, spread.width, spread.height);
+    board.grid.defer_runs = true;
+    std::unique_ptr<fast_memory> kept;
+    for (auto _ : state) {
+        state.PauseTiming();
+        take_position_list(board, spread.stones);
+        kept = std::make_unique<fast_memory>();
+        novra::feedback_random random;
+        state.ResumeTiming();
+        choose_move_fast(board.grid, board.width, board.height, 'X', 'O', spread.last_x,
+                         spread.last_y, *kept, random);
+    }
+}
+
 BENCHMARK(BM_board_rebuilt)->DenseRange(0, 1);
 BENCHMARK(BM_spread_fresh_reply)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_spread_fresh_after_board)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_spread_next_turn)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_stone_placed_lines)->DenseRange(0, 2);
 BENCHMARK(BM_stone_placed_whole_board)->DenseRange(0, 2);

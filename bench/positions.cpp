@@ -159,6 +159,13 @@ std::vector<bench_position> bench_positions(bool full) {
     return positions;
 }
 
+void take_position_list(owned_board& board, const std::vector<placed_stone>& list) {
+    free_board(board.grid, board.width, board.height);
+    build_board(board.grid, board.width, board.height);
+    for (const placed_stone& s : list)
+        place_stone(board.grid, board.width, board.height, s.x, s.y, s.symbol, false, true);
+}
+
 void set_up(const bench_position& position, owned_board& board) {
     free_board(board.grid, board.width, board.height);
     board.width = position.width;

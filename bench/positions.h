@@ -48,4 +48,8 @@ placed_stone quiet_stone(const Tarvane::owned_board& board, char symbol, unsigne
 // Builds the position on an empty owned board, without any reply.
 void set_up(const bench_position& position, Tarvane::owned_board& board);
 
+// A position list as the session takes it: the board cleared as BOARD clears it, then one
+// place_stone per entry (whose replies go to the reply stream).
+void take_position_list(Tarvane::owned_board& board, const std::vector<placed_stone>& list);
+
 }  // namespace novra

@@ -191,6 +191,13 @@ void refind_side(const symbol_board& symbols, const entry_storage& s, int at, in
     }
 }
 
+// The first stone of `line` from x on, before `end`, or `end` when there is none: inside the
+// stones' box each point is a square of the board, empty or a stone.
+[[gnu::always_inline]] inline int next_stone(const board_point* line, int x, int end) {
+    while (x < end && line[x].symbol == ' ') ++x;
+    return x;
+}
+
 // A stone of the pass from no entries at all: its point, square and symbol, and whether it
 // stands two squares off the edges, where every square around it is off them.
 struct stone_of_pass {
@@ -265,9 +272,10 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
     const square_box box = symbols.stones;
     for (int y = box.low_y; y <= box.high_y; ++y) {
         const int row = symbols.index(0, y);
-        for (int x = box.low_x; x <= box.high_x; ++x) {
-            const char c = s.point[row + x].symbol;
-            if (!is_stone(c)) continue;
+        const board_point* const line = s.point + row;
+        for (int x = next_stone(line, box.low_x, box.high_x + 1); x <= box.high_x;
+             x = next_stone(line, x + 1, box.high_x + 1)) {
+            const char c = line[x].symbol;
             const stone_of_pass stone{row + x, x, y, c,
                                       x > 1 && y > 1 && x < width - 2 && y < height - 2};
             side_before<0>(symbols, s, stone, entries, by_line, counts);

@@ -191,11 +191,12 @@ void refind_side(const symbol_board& symbols, const entry_storage& s, int at, in
     }
 }
 
-// The first stone of `line` from x on, before `end`, or `end` when there is none: inside the
-// stones' box each point is a square of the board, empty or a stone.
-[[gnu::always_inline]] inline int next_stone(const board_point* line, int x, int end) {
-    while (x < end && line[x].symbol == ' ') ++x;
-    return x;
+// The first stone from `p` on, before `end`, or `end` when there is none: inside the stones'
+// box each point is a square of the board, empty or a stone.
+[[gnu::always_inline]] inline const board_point* next_stone(const board_point* p,
+                                                            const board_point* end) {
+    while (p != end && p->symbol == ' ') ++p;
+    return p;
 }
 
 // A stone of the pass from no entries at all: its point, square and symbol, and whether it
@@ -273,9 +274,11 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
     for (int y = box.low_y; y <= box.high_y; ++y) {
         const int row = symbols.index(0, y);
         const board_point* const line = s.point + row;
-        for (int x = next_stone(line, box.low_x, box.high_x + 1); x <= box.high_x;
-             x = next_stone(line, x + 1, box.high_x + 1)) {
-            const char c = line[x].symbol;
+        const board_point* const end = line + box.high_x + 1;
+        for (const board_point* p = next_stone(line + box.low_x, end); p != end;
+             p = next_stone(p + 1, end)) {
+            const int x = static_cast<int>(p - line);
+            const char c = p->symbol;
             const stone_of_pass stone{row + x, x, y, c,
                                       x > 1 && y > 1 && x < width - 2 && y < height - 2};
             side_before<0>(symbols, s, stone, entries, by_line, counts);

@@ -50,11 +50,11 @@ void take_into_box(square_box& box, square s) {
     box.high_y = std::max(box.high_y, s.y);
 }
 
+// A nibble is set once, on a square laid out empty, whose nibble reads 0: the frame as the
+// lines are laid out, and a stone only on an empty square.
 void set_nibble(std::vector<std::uint64_t>& words, int nibble, std::uint64_t code) {
     const unsigned place = static_cast<unsigned>(nibble);
-    std::uint64_t& word = words[place / 16];
-    const unsigned shift = 4 * (place % 16);
-    word = (word & ~(std::uint64_t{15} << shift)) | code << shift;
+    words[place / 16] |= code << 4 * (place % 16);
 }
 
 void put_on_lines(packed_lines& lines, int x, int y, std::uint64_t code) {

@@ -124,7 +124,7 @@ entry_storage storage_of(const symbol_board& symbols, position_entries& entries)
     return run_and_code(s.point, step, at + step, c, s.own, s.opp, side);
 }
 
-// The same, through the storage held at hand.
+// The open sides of a square that joins the entries, through the storage held at hand.
 [[gnu::always_inline]] inline void open_sides(const entry_storage& s, int at, bool inside) {
     write_open_sides(s.point, s.step, at, inside, s.sides + direction_count * at,
                      s.codes + direction_count * at);

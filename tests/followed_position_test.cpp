@@ -66,6 +66,55 @@ TEST(FastPath, FollowedBoardMatchesAFreshCopy) {
     EXPECT_GT(followed, 300);  // most steps are followed stone by stone, not copied
 }
 
+// Whether the marks of every square of a copy say what they stand for, from its symbols alone:
+// a stone on one of the eight squares around, and a stone one or two steps away on a line.
+bool marks_say_where_stones_stand(const symbol_board& board) {
+    const auto stone_at = [&board](int x, int y) {
+        return x >= 0 && y >= 0 && x < board.width && y < board.height &&
+               is_stone(board[board.index(x, y)]);
+    };
+    for (int y = 0; y < board.height; ++y)
+        for (int x = 0; x < board.width; ++x) {
+            bool next = false, within_two = false;
+            for (int d = 0; d < direction_count; ++d) {
+                const int dx = step_x(0, d), dy = step_y(0, d);
+                next = next || stone_at(x + dx, y + dy);
+                within_two =
+                    within_two || stone_at(x + dx, y + dy) || stone_at(x + 2 * dx, y + 2 * dy);
+            }
+            const board_point& p = board.points[board.index(x, y)];
+            if (p.next_to_stone != next || p.within_two_steps != within_two) return false;
+        }
+    return true;
+}
+
+// The marks of a copy, made as it is loaded and as stones are put on it: on boards so small
+// that most stones stand near the edge rows, and on big ones, whose stones mark lines that
+// the copy writes after them.
+TEST(FastPath, CopiedMarksSayWhereStonesStand) {
+    std::mt19937 rng(17);
+    std::ostringstream sink;
+    scoped_reply_stream quiet(sink);
+    for (const int side : {5, 6, 7, 20, 100})
+        for (const int stones : {1, 4, side * side / 8}) {
+            owned_board live;
+            new_board(live.grid, live.width, live.height, side, side);
+            const auto place = [&](int count) {
+                std::uniform_int_distribution<int> along(0, side - 1);
+                for (int i = 0; i < count; ++i)
+                    place_stone(live.grid, side, side, along(rng), along(rng), "XO#"[i % 3], false,
+                                false);
+            };
+            place(stones);
+            followed_board copy;
+            EXPECT_FALSE(follow_board(live.grid, side, side, copy));  // loaded afresh
+            EXPECT_TRUE(marks_say_where_stones_stand(copy.symbols)) << side << " " << stones;
+            place(3);
+            follow_board(live.grid, side, side, copy);  // the new stones put on the copy
+            EXPECT_TRUE(marks_say_where_stones_stand(copy.symbols)) << side << " " << stones;
+        }
+}
+
 // A board built where another stood, to the same size and the same number of changes, is
 // another board to the copy that followed the first: it is copied afresh, not followed.
 TEST(FastPath, FollowedBoardTellsABoardBuiltInThePlaceOfAnother) {

@@ -39,27 +39,6 @@ void count_rows(position_entries& entries, immediate_rows rows, int by, int line
     return 1 + end;
 }
 
-// The entries of empty square `at` on axis k, on `line` of the symbol board, as refind_side
-// finds them, on a pass that starts from no entries at all: the square has none yet, so its
-// entries are only added, and each row it adds to has one at least.
-void add_axis(int at, int k, int line, position_entries& entries) {
-    const code_slot* codes = &entries.side_codes[direction_count * at];
-    const int a = codes[k].code;
-    const int b = codes[opposite(k)].code;
-    const entry_mask found = graded_by_sides[a][b];
-    entries.base.add(found);
-    entries.masks[axis_count * at + k] = found;
-    const immediate_rows rows = immediate_by_sides[a][b];
-    entries.immediate[axis_count * at + k] = rows;
-    entries.rows_found |= rows;
-    std::array<int, immediate_spec_count>& on_line = entries.row_entries_by_line[line];
-    for (immediate_rows left = rows; left != 0; left &= left - 1) {
-        const int r = __builtin_ctz(left);
-        ++on_line[r];
-        ++entries.row_entries[r];
-    }
-}
-
 constexpr std::array<side_shape, direction_count> open_square_sides = {
     side_shape{' ', 0, 2}, side_shape{' ', 0, 2}, side_shape{' ', 0, 2}, side_shape{' ', 0, 2},
     side_shape{' ', 0, 2}, side_shape{' ', 0, 2}, side_shape{' ', 0, 2}, side_shape{' ', 0, 2}};
@@ -69,13 +48,13 @@ bool off_the_edges(const symbol_board& symbols, int x, int y) {
     return x > 0 && y > 0 && x < symbols.width - 1 && y < symbols.height - 1;
 }
 
-// The sides of empty square `at` as no stone touches them: empty neighbours, and the frame on
-// the edges of the board, unless the square is `inside` (off_the_edges). The sides that stones
-// touch are written over these.
-[[gnu::always_inline]] inline void open_sides(const symbol_board& symbols, int at, bool inside,
-                                              position_entries& entries) {
-    side_slot* sides = &entries.sides[direction_count * at];
-    code_slot* codes = &entries.side_codes[direction_count * at];
+// The sides of empty square `at` as no stone touches them, into its `sides` and `codes`:
+// empty neighbours, and the frame on the edges of the board, unless the square is `inside`
+// (off_the_edges). The sides that stones touch are written over these.
+[[gnu::always_inline]] inline void write_open_sides(const board_point* point,
+                                                    const std::array<int, direction_count>& step,
+                                                    int at, bool inside, side_slot* sides,
+                                                    code_slot* codes) {
     if (inside) {  // most squares: no test per side, and the eight written at once
         static_assert(sizeof(side_slot) == sizeof(side_shape) && sizeof(code_slot) == 1,
                       "the sides of a square lie side by side");
@@ -84,10 +63,18 @@ bool off_the_edges(const symbol_board& symbols, int x, int y) {
         return;
     }
     for (int d = 0; d < direction_count; ++d) {
-        const bool frame = symbols[at + symbols.step[d]] == '!';
+        const bool frame = point[at + step[d]].symbol == '!';
         sides[d].shape = frame ? side_shape{'!', 0, 1} : side_shape{' ', 0, 2};
         codes[d].code = frame ? 2 : 0;
     }
+}
+
+// The open sides of a square that joins the entries of a position: write_open_sides.
+[[gnu::always_inline]] inline void open_sides(const symbol_board& symbols, int at, bool inside,
+                                              position_entries& entries) {
+    write_open_sides(symbols.points.data(), symbols.step, at, inside,
+                     &entries.sides[direction_count * at],
+                     &entries.side_codes[direction_count * at]);
 }
 
 // A square that a stone now covers has no entries.
@@ -137,6 +124,43 @@ entry_storage storage_of(const symbol_board& symbols, position_entries& entries)
     return run_and_code(s.point, step, at + step, c, s.own, s.opp, side);
 }
 
+// The open sides of a square that joins the entries, through the storage held at hand.
+[[gnu::always_inline]] inline void open_sides(const entry_storage& s, int at, bool inside) {
+    write_open_sides(s.point, s.step, at, inside, s.sides + direction_count * at,
+                     s.codes + direction_count * at);
+}
+
+// What a pass that starts from no entries at all counts as it goes, held apart from the
+// entries, so that the bytes it writes cannot stand for these counts and they stay at hand.
+struct pass_counts {
+    entry_tally base;
+    std::array<int, immediate_spec_count> row_entries{};
+    immediate_rows rows_found = 0;
+};
+
+// The entries of empty square `at` on axis k, whose line of the symbol board counts its
+// entries in `on_line`, as refind_side finds them, on a pass that starts from no entries at
+// all: the square has none yet, so its entries are only added, and each row it adds to has
+// one at least.
+[[gnu::always_inline]] inline void add_axis(const entry_storage& s, int at, int k,
+                                            std::array<int, immediate_spec_count>& on_line,
+                                            pass_counts& counts) {
+    const code_slot* codes = s.codes + direction_count * at;
+    const int a = codes[k].code;
+    const int b = codes[opposite(k)].code;
+    const entry_mask found = graded_by_sides[a][b];
+    counts.base.add(found);
+    s.masks[axis_count * at + k] = found;
+    const immediate_rows rows = immediate_by_sides[a][b];
+    s.immediate[axis_count * at + k] = rows;
+    counts.rows_found |= rows;
+    for (immediate_rows left = rows; left != 0; left &= left - 1) {
+        const int r = __builtin_ctz(left);
+        ++on_line[r];
+        ++counts.row_entries[r];
+    }
+}
+
 // The side of empty square `at` along d, which a new stone changed, looked at again, and the
 // entries of its axis found from it and the other side, with the counts in `base`. A square
 // that was next to no stone joins `near` with open sides first.
@@ -167,6 +191,51 @@ void refind_side(const symbol_board& symbols, const entry_storage& s, int at, in
     }
 }
 
+// The first stone from `p` on, before `end`, or `end` when there is none: inside the stones'
+// box each point is a square of the board, empty or a stone.
+[[gnu::always_inline]] inline const board_point* next_stone(const board_point* p,
+                                                            const board_point* end) {
+    while (p != end && p->symbol == ' ') ++p;
+    return p;
+}
+
+// A stone of the pass from no entries at all: its point, square and symbol, and whether it
+// stands two squares off the edges, where every square around it is off them.
+struct stone_of_pass {
+    int at;
+    int x;
+    int y;
+    char symbol;
+    bool deep;
+};
+
+// The side along d of the square before `stone`, when that square is empty: the side begins
+// at the stone. A square first touched joins `near` with open sides; an axis with a stone on
+// its other side too is found from that one, later in scan order, once both sides are written.
+// Made for each d as the engine compiles, so that its step, axis and line are known then.
+template <int d>
+[[gnu::always_inline]] inline void side_before(const symbol_board& symbols, const entry_storage& s,
+                                               const stone_of_pass& stone,
+                                               position_entries& entries,
+                                               std::array<int, immediate_spec_count>* by_line,
+                                               pass_counts& counts) {
+    constexpr int dx = direction_dx[d];
+    constexpr int dy = direction_dy[d];
+    constexpr bool backwards = dy < 0 || (dy == 0 && dx < 0);  // the step lowers the point
+    const int step = dy * symbols.stride + dx;
+    const int at = stone.at - step;
+    if (s.point[at].symbol != ' ') return;
+    if (!entries.near.contains(at)) {
+        entries.near.insert(at);
+        open_sides(s, at, stone.deep || off_the_edges(symbols, stone.x - dx, stone.y - dy));
+    }
+    s.codes[direction_count * at + d].code =
+        static_cast<std::uint8_t>(run_and_code(s.point, step, stone.at, stone.symbol, s.own, s.opp,
+                                               s.sides[direction_count * at + d].shape));
+    if (backwards && is_stone(s.point[at - step].symbol)) return;
+    add_axis(s, at, d % axis_count, by_line[stone.y - dy + 1], counts);
+}
+
 }  // namespace
 
 void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries) {
@@ -186,9 +255,6 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
         entries.near.clear();
     }
     entries.row_entries_by_line.assign(static_cast<std::size_t>(symbols.height) + 2, {});
-    entries.rows_found = 0;
-    entries.row_entries = {};
-    entries.base = {};
     entries.found_on = nullptr;
     entries.own = own;
     entries.opp = opp;
@@ -197,43 +263,37 @@ void find_entries(const symbol_board& symbols, char own, char opp, position_entr
     // and from each along the directions in which its run begins. The other sides of a square
     // are open, written when a stone first touches it. An axis with stones on both sides is
     // found from the later of them, once both sides are written.
-    std::array<int, direction_count> dx, dy;
-    for (int d = 0; d < direction_count; ++d) {
-        dx[d] = step_x(0, d);
-        dy[d] = step_y(0, d);
-    }
     // The pass writes bytes, which may stand for anything: the storage it reads and writes is
-    // held in locals, not read again through the vectors after every write.
-    const board_point* const point = symbols.points.data();
-    side_slot* const sides = entries.sides.data();
-    code_slot* const codes = entries.side_codes.data();
-    const std::array<int, direction_count> steps = symbols.step;
+    // held in locals, and its counts in a local of their own, not read again through the
+    // vectors after every write.
+    const entry_storage s = storage_of(symbols, entries);
+    std::array<int, immediate_spec_count>* const by_line = entries.row_entries_by_line.data();
+    pass_counts counts;
     const int width = symbols.width, height = symbols.height;
     const square_box box = symbols.stones;
     for (int y = box.low_y; y <= box.high_y; ++y) {
         const int row = symbols.index(0, y);
-        for (int x = box.low_x; x <= box.high_x; ++x) {
-            const int stone = row + x;
-            if (!is_stone(point[stone].symbol)) continue;
-            // Every square around a stone two squares off the edges is off them.
-            const bool deep = x > 1 && y > 1 && x < width - 2 && y < height - 2;
-            for (int d = 0; d < direction_count; ++d) {
-                const int step = steps[d];
-                const int at = stone - step;  // its side along d begins at the stone
-                if (point[at].symbol != ' ') continue;
-                if (!entries.near.contains(at)) {
-                    entries.near.insert(at);
-                    open_sides(symbols, at, deep || off_the_edges(symbols, x - dx[d], y - dy[d]),
-                               entries);
-                }
-                codes[direction_count * at + d].code = static_cast<std::uint8_t>(
-                    run_and_code(point, step, stone, point[stone].symbol, own, opp,
-                                 sides[direction_count * at + d].shape));
-                if (step < 0 && is_stone(point[at - step].symbol)) continue;  // found from that one
-                add_axis(at, d % axis_count, y - dy[d] + 1, entries);
-            }
+        const board_point* const line = s.point + row;
+        const board_point* const end = line + box.high_x + 1;
+        for (const board_point* p = next_stone(line + box.low_x, end); p != end;
+             p = next_stone(p + 1, end)) {
+            const int x = static_cast<int>(p - line);
+            const char c = p->symbol;
+            const stone_of_pass stone{row + x, x, y, c,
+                                      x > 1 && y > 1 && x < width - 2 && y < height - 2};
+            side_before<0>(symbols, s, stone, entries, by_line, counts);
+            side_before<1>(symbols, s, stone, entries, by_line, counts);
+            side_before<2>(symbols, s, stone, entries, by_line, counts);
+            side_before<3>(symbols, s, stone, entries, by_line, counts);
+            side_before<4>(symbols, s, stone, entries, by_line, counts);
+            side_before<5>(symbols, s, stone, entries, by_line, counts);
+            side_before<6>(symbols, s, stone, entries, by_line, counts);
+            side_before<7>(symbols, s, stone, entries, by_line, counts);
         }
     }
+    entries.base = counts.base;
+    entries.row_entries = counts.row_entries;
+    entries.rows_found = counts.rows_found;
 }
 
 void add_stones_to_entries(const symbol_board& symbols, const placed_squares& stones,

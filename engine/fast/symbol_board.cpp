@@ -13,16 +13,19 @@ constexpr char frame = '!';
 
 // Past a neighbour on the frame lies the frame again or nothing of the copy, and no mark on
 // the frame is read: only the copy's own bounds are kept, so that the marks need no symbol
-// around the stone and are made as the symbols are copied. Two steps from a stone off the
-// first and last rows stay within them.
+// around the stone. Two steps from a stone off the first and last rows stay within them, and
+// its marks are written row by row, at places along each row known as the engine compiles.
 void mark_around(symbol_board& board, int at) {
     const int points = static_cast<int>(board.points.size());
     if (at >= 3 * board.stride && at < points - 3 * board.stride) {
-        for (int d = 0; d < direction_count; ++d) {
-            board_point& around = board.points[at + board.step[d]];
-            around.next_to_stone = around.within_two_steps = true;
-            board.points[at + 2 * board.step[d]].within_two_steps = true;
-        }
+        board_point* const stone = &board.points[at];
+        const int stride = board.stride;
+        for (board_point* row : {stone - stride, stone + stride})
+            for (int x = -1; x <= 1; ++x) row[x].next_to_stone = row[x].within_two_steps = true;
+        for (const int x : {-1, 1}) stone[x].next_to_stone = stone[x].within_two_steps = true;
+        for (board_point* row : {stone - 2 * stride, stone + 2 * stride})
+            for (const int x : {-2, 0, 2}) row[x].within_two_steps = true;
+        for (const int x : {-2, 2}) stone[x].within_two_steps = true;
         return;
     }
     for (int d = 0; d < direction_count; ++d) {
@@ -47,11 +50,11 @@ void take_into_box(square_box& box, square s) {
     box.high_y = std::max(box.high_y, s.y);
 }
 
+// A nibble is set once, on a square laid out empty, whose nibble reads 0: the frame as the
+// lines are laid out, and a stone only on an empty square.
 void set_nibble(std::vector<std::uint64_t>& words, int nibble, std::uint64_t code) {
     const unsigned place = static_cast<unsigned>(nibble);
-    std::uint64_t& word = words[place / 16];
-    const unsigned shift = 4 * (place % 16);
-    word = (word & ~(std::uint64_t{15} << shift)) | code << shift;
+    words[place / 16] |= code << 4 * (place % 16);
 }
 
 void put_on_lines(packed_lines& lines, int x, int y, std::uint64_t code) {
@@ -116,22 +119,27 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
     board.width = width;
     board.height = height;
     board.stride = width + 2;
-    board.points.assign(static_cast<std::size_t>(board.stride) * (height + 2),
-                        board_point{frame, false, false});
+    board.points.resize(static_cast<std::size_t>(board.stride) * (height + 2));  // all written
     board.lines.packed = false;
     board.unpacked_stones.clear();
     board.unpacked_stones.reserve(board.points.size());  // a stone put later allocates nothing
     for (int d = 0; d < direction_count; ++d)
         board.step[d] = (step_y(0, d)) * board.stride + step_x(0, d);
     board.stones = {};
+    // One pass writes every point, the frame's with the rest, held in a local: the symbols it
+    // writes are bytes, which may stand for anything.
+    board_point* const point = board.points.data();
+    constexpr board_point framed{frame, false, false};
+    for (int x = -1; x <= width; ++x)
+        point[board.index(x, -1)] = point[board.index(x, height)] = framed;
     for (int y = 0; y < height; ++y) {
         const int row = board.index(0, y);
+        point[row - 1] = point[row + width] = framed;
         int first = -1, last = -1;
         for (int x = 0; x < width; ++x) {
             const char symbol = grid[slot_of(x, y)]->symbol;
-            board.points[row + x].symbol = symbol;
+            point[row + x] = {symbol, false, false};
             if (!is_stone(symbol)) continue;
-            mark_around(board, row + x);
             board.unpacked_stones.push_back(row + x);
             if (first < 0) first = x;
             last = x;
@@ -140,6 +148,8 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
         take_into_box(board.stones, {first, y});
         take_into_box(board.stones, {last, y});
     }
+    // The marks once every symbol is in place: a stone's reach the rows after it.
+    for (const int at : board.unpacked_stones) mark_around(board, at);
 }
 
 }  // namespace novra

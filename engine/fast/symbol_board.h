@@ -17,6 +17,12 @@ struct board_point {
     char symbol;
     bool next_to_stone;     // a stone on one of the eight squares around
     bool within_two_steps;  // a stone one or two steps away on some line
+
+    // Written before it is read: a fresh copy's storage is not cleared first (an empty
+    // constructor, not `= default`, keeps a resized vector from clearing it).
+    board_point() {}
+    constexpr board_point(char symbol, bool next_to_stone, bool within_two_steps)
+        : symbol(symbol), next_to_stone(next_to_stone), within_two_steps(within_two_steps) {}
 };
 
 // The squares of the stones placed since some earlier board, in the order they came.

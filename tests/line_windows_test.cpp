@@ -106,6 +106,49 @@ bool same_changes(const kept_trial& a, const kept_trial& b) {
            a.own_touched == b.own_touched && a.opp_touched == b.opp_touched;
 }
 
+// One random board for one engine, as the tests of the table read it: its symbols and entries,
+// a grader that counts from the board and one that reads the table.
+struct graded_board {
+    const position& p;
+    const symbol_board& symbols;
+    char own;
+    const position_entries& entries;
+    fast_grader& counted;
+    fast_grader& from_table;
+};
+
+// `rounds` random boards, each for both engines, to visit(graded_board), until an assertion
+// fails.
+template <typename Visit>
+void for_each_random_board(std::mt19937& rng, int rounds, window_table& table, Visit visit) {
+    for (int round = 0; round < rounds; ++round) {
+        const std::unique_ptr<position> made = random_position(rng, round);
+        symbol_board symbols;
+        load_symbols(made->board.grid, made->board.width, made->board.height, symbols);
+        for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}}) {
+            position_entries entries;
+            find_entries(symbols, own, opp, entries);
+            fast_grader counted(symbols, own, opp, entries);
+            fast_grader from_table(symbols, own, opp, entries, &table);
+            visit(graded_board{*made, symbols, own, entries, counted, from_table});
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+// Every empty square of the board, `passes` times over, to visit(x, y, pass), until an
+// assertion fails.
+template <typename Visit>
+void for_each_empty_square(const symbol_board& symbols, int passes, Visit visit) {
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < symbols.height; ++y)
+            for (int x = 0; x < symbols.width; ++x) {
+                if (symbols[symbols.index(x, y)] != ' ') continue;
+                visit(x, y, pass);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+}
+
 // Every empty square of many boards, for both engines, with a table that keeps its windows and
 // with one so small that it is cleared again and again: the same trial as counted from the
 // board, byte for byte, read from the table the first time a window is met and every time after.
@@ -114,35 +157,22 @@ TEST(LineWindows, TrialsFromTheTableCountAsTrialsFromTheBoard) {
     int trials = 0, read_past_window = 0, clears = 0;
     for (const int slot_bits : {14, 6}) {
         window_table table(slot_bits);
-        for (int round = 0; round < 90; ++round) {
-            const std::unique_ptr<position> made = random_position(rng, round);
-            position& p = *made;
-            symbol_board symbols;
-            load_symbols(p.board.grid, p.board.width, p.board.height, symbols);
-            for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}}) {
-                position_entries entries;
-                find_entries(symbols, own, opp, entries);
-                fast_grader counted(symbols, own, opp, entries);
-                fast_grader from_table(symbols, own, opp, entries, &table);
-                for (int pass = 0; pass < 2; ++pass)
-                    for (int y = 0; y < symbols.height; ++y)
-                        for (int x = 0; x < symbols.width; ++x) {
-                            const int at = symbols.index(x, y);
-                            if (symbols[at] != ' ') continue;
-                            kept_trial expected, read;
-                            counted.count_trial(x, y, expected);
-                            const std::size_t before = table.size();
-                            from_table.count_trial(x, y, read);
-                            if (table.size() < before) ++clears;
-                            ++trials;
-                            for (int d = 0; d < direction_count; ++d)
-                                if (trial_reach(symbols, at, d) > window_reach) ++read_past_window;
-                            ASSERT_TRUE(same_changes(expected, read))
-                                << p.description << " at " << x << "," << y << ", engine " << own
-                                << ", pass " << pass;
-                        }
-            }
-        }
+        for_each_random_board(rng, 90, table, [&](const graded_board& b) {
+            for_each_empty_square(b.symbols, 2, [&](int x, int y, int pass) {
+                kept_trial expected, read;
+                b.counted.count_trial(x, y, expected);
+                const std::size_t before = table.size();
+                b.from_table.count_trial(x, y, read);
+                if (table.size() < before) ++clears;
+                ++trials;
+                for (int d = 0; d < direction_count; ++d)
+                    if (trial_reach(b.symbols, b.symbols.index(x, y), d) > window_reach)
+                        ++read_past_window;
+                ASSERT_TRUE(same_changes(expected, read))
+                    << b.p.description << " at " << x << "," << y << ", engine " << b.own
+                    << ", pass " << pass;
+            });
+        });
     }
     EXPECT_GT(trials, 50000);
     EXPECT_GT(read_past_window, 500);
@@ -175,37 +205,23 @@ TEST(LineWindows, AGradingAfreshGradesFromItsMemoAsFromTrialsCounted) {
         grade_cache cache;
         cache.memo = trial_memo(s.memo_bits);
         window_table table(s.slot_bits, s.kinds);
-        for (int round = 0; round < 45; ++round) {
-            const std::unique_ptr<position> made = random_position(rng, round);
-            position& p = *made;
-            symbol_board symbols;
-            load_symbols(p.board.grid, p.board.width, p.board.height, symbols);
-            for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}}) {
-                position_entries entries;
-                find_entries(symbols, own, opp, entries);
-                fast_grader counted(symbols, own, opp, entries);
-                fast_grader from_memo(symbols, own, opp, entries, &table);
-                begin_grading(cache, p.board.grid, symbols, own, opp, entries.base);
-                ASSERT_EQ(cache.reused_round, 0u);
-                for (int pass = 0; pass < 2; ++pass)
-                    for (int y = 0; y < symbols.height; ++y)
-                        for (int x = 0; x < symbols.width; ++x) {
-                            const int at = symbols.index(x, y);
-                            if (symbols[at] != ' ') continue;
-                            kept_trial expected;
-                            counted.count_trial(x, y, expected);
-                            const std::string want = grades_text(counted.grade(x, y));
-                            const std::string got =
-                                grades_text(from_memo.grade_by_memo(x, y, cache));
-                            ++graded;
-                            ASSERT_EQ(got, want) << p.description << " at " << x << "," << y
-                                                 << ", engine " << own << ", pass " << pass;
-                            ASSERT_TRUE(same_changes(expected, cache.trials[at]))
-                                << p.description << " at " << x << "," << y << ", engine " << own
-                                << ", pass " << pass;
-                        }
-            }
-        }
+        for_each_random_board(rng, 45, table, [&](const graded_board& b) {
+            const char opp = b.own == 'X' ? 'O' : 'X';
+            begin_grading(cache, b.p.board.grid, b.symbols, b.own, opp, b.entries.base);
+            ASSERT_EQ(cache.reused_round, 0u);
+            for_each_empty_square(b.symbols, 2, [&](int x, int y, int pass) {
+                kept_trial expected;
+                b.counted.count_trial(x, y, expected);
+                const std::string want = grades_text(b.counted.grade(x, y));
+                const std::string got = grades_text(b.from_table.grade_by_memo(x, y, cache));
+                ++graded;
+                ASSERT_EQ(got, want) << b.p.description << " at " << x << "," << y << ", engine "
+                                     << b.own << ", pass " << pass;
+                ASSERT_TRUE(same_changes(expected, cache.trials[b.symbols.index(x, y)]))
+                    << b.p.description << " at " << x << "," << y << ", engine " << b.own
+                    << ", pass " << pass;
+            });
+        });
     }
     EXPECT_GT(graded, 50000);
 }
@@ -288,50 +304,40 @@ TEST(LineWindows, ChangesAlikeInEveryCountShareOneKind) {
         std::map<std::string, int> kind_of;
         std::map<int, std::string> counts_by_kind;
         std::uint32_t generation = table.generation();
-        for (int round = 0; round < 120; ++round) {
-            const std::unique_ptr<position> made = random_position(rng, round);
-            position& p = *made;
-            symbol_board symbols;
-            load_symbols(p.board.grid, p.board.width, p.board.height, symbols);
-            for (const auto& [own, opp] : {std::pair{'X', 'O'}, std::pair{'O', 'X'}}) {
-                position_entries entries;
-                find_entries(symbols, own, opp, entries);
-                fast_grader from_table(symbols, own, opp, entries, &table);
-                for (int y = 0; y < symbols.height; ++y)
-                    for (int x = 0; x < symbols.width; ++x) {
-                        if (symbols[symbols.index(x, y)] != ' ') continue;
-                        kept_trial read;
-                        from_table.count_trial(x, y, read);
-                        if (table.generation() != generation) {
-                            generation = table.generation();
-                            kind_of.clear();
-                            counts_by_kind.clear();
-                            ++starts;
-                        }
-                        for (int k = 0; k < axis_count; ++k) {
-                            const axis_change* c =
-                                kept_for(table, symbols, {x, y}, line_layout{k, false}, own, opp);
-                            if (c == nullptr || is_counted_from_board(*c)) continue;
-                            ++kept;
-                            const std::string counts = counts_of(*c);
-                            const auto known = kind_of.find(counts);
-                            if (known != kind_of.end()) {
-                                ASSERT_EQ(int{c->kind}, known->second) << counts;
-                                continue;
-                            }
-                            if (c->kind == no_kind) {
-                                ASSERT_EQ(static_cast<int>(kind_of.size()), kinds);
-                                ++unnamed;
-                                continue;
-                            }
-                            ASSERT_TRUE(counts_by_kind.emplace(c->kind, counts).second)
-                                << counts << " and " << counts_by_kind[c->kind];
-                            kind_of.emplace(counts, c->kind);
-                            most_named = std::max(most_named, static_cast<int>(kind_of.size()));
-                        }
+        for_each_random_board(rng, 120, table, [&](const graded_board& b) {
+            const char opp = b.own == 'X' ? 'O' : 'X';
+            for_each_empty_square(b.symbols, 1, [&](int x, int y, int) {
+                kept_trial read;
+                b.from_table.count_trial(x, y, read);
+                if (table.generation() != generation) {
+                    generation = table.generation();
+                    kind_of.clear();
+                    counts_by_kind.clear();
+                    ++starts;
+                }
+                for (int k = 0; k < axis_count; ++k) {
+                    const axis_change* c =
+                        kept_for(table, b.symbols, {x, y}, line_layout{k, false}, b.own, opp);
+                    if (c == nullptr || is_counted_from_board(*c)) continue;
+                    ++kept;
+                    const std::string counts = counts_of(*c);
+                    const auto known = kind_of.find(counts);
+                    if (known != kind_of.end()) {
+                        ASSERT_EQ(int{c->kind}, known->second) << counts;
+                        continue;
                     }
-            }
-        }
+                    if (c->kind == no_kind) {
+                        ASSERT_EQ(static_cast<int>(kind_of.size()), kinds);
+                        ++unnamed;
+                        continue;
+                    }
+                    ASSERT_TRUE(counts_by_kind.emplace(c->kind, counts).second)
+                        << counts << " and " << counts_by_kind[c->kind];
+                    kind_of.emplace(counts, c->kind);
+                    most_named = std::max(most_named, static_cast<int>(kind_of.size()));
+                }
+            });
+        });
     }
     EXPECT_GT(kept, 100000);
     EXPECT_EQ(most_named, kinds);

@@ -33,6 +33,15 @@ axis_change& window_table::add(line_window w) {
     return made;
 }
 
+axis_change& window_table::keep(line_window w, const axis_change& change) {
+    const std::uint32_t generation = generation_;
+    axis_change& kept = add(w);
+    kept = change;
+    kept.window = w;
+    if (generation_ != generation && !is_counted_from_board(kept)) name_kind(kept);
+    return kept;
+}
+
 namespace {
 
 // The part of a change that tells its kind: the counts touched and their changes.

@@ -112,9 +112,10 @@ public:
     void prepare();
     // The change kept for `w`, or null.
     const axis_change* find(line_window w) const;
-    // A place for the change of `w`, which is not in the table, its window written.
-    axis_change& add(line_window w);
-    // The kind of the counts `made` changes, a change of `add` with its changes written.
+    // `change` kept for `w`, which is not in the table, its kind as the table names kinds: a
+    // table that starts again to hold it names it again.
+    axis_change& keep(line_window w, const axis_change& change);
+    // The kind of the counts `made` changes, with its changes written.
     void name_kind(axis_change& made);
     std::size_t size() const { return changes_.size(); }
     // Counts the times the table started again from nothing: the kinds named before are
@@ -122,6 +123,8 @@ public:
     std::uint32_t generation() const { return generation_; }
 
 private:
+    // A place for the change of `w`, which is not in the table, its window written.
+    axis_change& add(line_window w);
     std::size_t slot_of(line_window w) const {
         return static_cast<std::size_t>((w * 0x9E3779B97F4A7C15ull) >> shift_);
     }

@@ -327,42 +327,26 @@ inline const axis_change& fast_grader::change_through(int x, int y, int at, int 
 const axis_change& fast_grader::new_change(line_window w, int at, int k) {
     const int ahead = trial_reach(symbols_, at, k);
     const int behind = trial_reach(symbols_, at, opposite(k));
+    axis_change change{};
+    change.kind = no_kind;
+    change.change_count = counted_from_board;
     // What the trial reads along the axis lies in the window when its reach does both ways;
     // the window alone then tells the change.
-    if (ahead > window_reach || behind > window_reach) {
-        axis_change& made = windows_->add(w);
-        made.kind = no_kind;
-        made.change_count = counted_from_board;
-        return made;
-    }
+    if (ahead > window_reach || behind > window_reach) return windows_->keep(w, change);
     // Windows alike as far as the trial reads change the counts alike: the change is counted
     // once for what it reads, and kept under that part of the window too.
     const line_window read = read_part(w, ahead, behind);
-    axis_change change{};
     if (const axis_change* same = read == w ? nullptr : windows_->find(read)) {
         change = *same;
     } else {
-        change.kind = no_kind;
-        change.change_count = counted_from_board;
         kept_trial counted;
         clear_changes(counted);
         count_axis(at, k, counted);
         if (keep_touched(counted, change)) windows_->name_kind(change);
-        if (read != w) change = keep_change(read, change);  // as named there
+        if (read != w) change = windows_->keep(read, change);  // as named there
     }
     // The last one kept: a table that starts again on it has lost the others.
-    return keep_change(w, change);
-}
-
-axis_change& fast_grader::keep_change(line_window w, const axis_change& change) {
-    const std::uint32_t generation = windows_->generation();
-    axis_change& kept = windows_->add(w);
-    kept = change;
-    kept.window = w;
-    // A table that starts again names its kinds again.
-    if (windows_->generation() != generation && !is_counted_from_board(kept))
-        windows_->name_kind(kept);
-    return kept;
+    return windows_->keep(w, change);
 }
 
 [[gnu::always_inline]] inline void fast_grader::read_axes(int x, int y, int at,

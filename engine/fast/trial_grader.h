@@ -42,9 +42,6 @@ private:
     // The change through axis k for window `w`, which the table does not hold: counted, and
     // kept there.
     const axis_change& new_change(line_window w, int at, int k);
-    // `change` kept in the table for window `w`, which it does not hold, its kind named again
-    // if the table starts again to hold it.
-    axis_change& keep_change(line_window w, const axis_change& change);
     // The changes of the four axes of the trial on `at`, all as one generation of the table
     // names them.
     void read_axes(int x, int y, int at, const axis_change** got);

@@ -238,14 +238,12 @@ TEST(LineWindows, OtherSymbolsForTheEnginesAreCountedFromTheBoard) {
     window_table table;
     fast_grader counted(symbols, 'X', '#', entries);
     fast_grader from_table(symbols, 'X', '#', entries, &table);
-    for (int y = 0; y < symbols.height; ++y)
-        for (int x = 0; x < symbols.width; ++x) {
-            if (symbols[symbols.index(x, y)] != ' ') continue;
-            kept_trial expected, read;
-            counted.count_trial(x, y, expected);
-            from_table.count_trial(x, y, read);
-            ASSERT_TRUE(same_changes(expected, read)) << p.description << " at " << x << "," << y;
-        }
+    for_each_empty_square(symbols, 1, [&](int x, int y, int) {
+        kept_trial expected, read;
+        counted.count_trial(x, y, expected);
+        from_table.count_trial(x, y, read);
+        ASSERT_TRUE(same_changes(expected, read)) << p.description << " at " << x << "," << y;
+    });
     EXPECT_EQ(table.size(), 0u);
 }
 
@@ -403,19 +401,16 @@ TEST(LineWindows, ATrialSumsTheChangesOfFourCrowdedAxes) {
         fast_grader counted(symbols, own, opp, entries);
         fast_grader from_table(symbols, own, opp, entries, &table);
         int touched = 0;
-        for (int pass = 0; pass < 2; ++pass)
-            for (int y = 0; y < symbols.height; ++y)
-                for (int x = 0; x < symbols.width; ++x) {
-                    if (symbols[symbols.index(x, y)] != ' ') continue;
-                    kept_trial expected, read;
-                    counted.count_trial(x, y, expected);
-                    from_table.count_trial(x, y, read);
-                    ASSERT_TRUE(same_changes(expected, read))
-                        << "at " << x << "," << y << ", engine " << own << ", pass " << pass;
-                    if (x == centre.x && y == centre.y)
-                        touched = __builtin_popcount(read.own_touched) +
-                                  __builtin_popcount(read.opp_touched);
-                }
+        for_each_empty_square(symbols, 2, [&](int x, int y, int pass) {
+            kept_trial expected, read;
+            counted.count_trial(x, y, expected);
+            from_table.count_trial(x, y, read);
+            ASSERT_TRUE(same_changes(expected, read))
+                << "at " << x << "," << y << ", engine " << own << ", pass " << pass;
+            if (x == centre.x && y == centre.y)
+                touched =
+                    __builtin_popcount(read.own_touched) + __builtin_popcount(read.opp_touched);
+        });
         EXPECT_GE(touched, 12) << "engine " << own;
     }
 }

@@ -140,8 +140,8 @@ void bench_board_list() {
                 per_stone / deferred_read);
 }
 
-// A reply from a fresh memory, then the opponent's quiet stone and the reply to it, as the
-// next TURN of a game: each timed alone, the best of five runs.
+// A reply from a new engine, prepared as START prepares it, then the opponent's quiet stone and
+// the reply to it, as the next TURN of a game: each timed alone, the best of five runs.
 struct turn_pair {
     timed_reply fresh;
     timed_reply next;
@@ -154,6 +154,7 @@ turn_pair answer_fresh_then_next(const bench_position& position) {
         set_up(position, board);
         board.grid.defer_runs = true;  // as a session's live board does
         engine player(engine_path::fast);
+        prepare_engine(player, position.width, position.height);  // as START does
         board.grid.rescan = rescan_mode_of(player.path);
         std::ostringstream fresh_out, next_out;
         clock_type::time_point start;
@@ -205,6 +206,7 @@ void bench_board_to_reply() {
     std::string reply;
     for (int run = 0; run < 5; ++run) {
         engine player(engine_path::fast);
+        prepare_engine(player, board.width, board.height);  // as START does
         std::ostringstream out;
         scoped_reply_stream capture(out);
         const auto start = clock_type::now();

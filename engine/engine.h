@@ -35,4 +35,10 @@ struct engine {
     feedback_random random;  // at its first draw until the first random pick
 };
 
+// Takes, on the fast path and on a large board, the memory that replies on a board of this
+// size read, written through, so that the first reply after START spends nothing on taking it;
+// what the engine plays and draws stays as it is. A session prepares its engine whenever START,
+// RECTSTART or RESTART starts a board.
+void prepare_engine(engine& player, int width, int height);
+
 }  // namespace novra

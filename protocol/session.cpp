@@ -60,16 +60,17 @@ void session::take_line(std::string_view line) {
     // clang-format on
 }
 
-void session::start() {
-    new_board(live_.grid, live_.width, live_.height, words_.numbers[0], words_.numbers[0]);
-}
+void session::start() { start_board(words_.numbers[0], words_.numbers[0]); }
 
-void session::restart() {
-    new_board(live_.grid, live_.width, live_.height, live_.width, live_.height);
-}
+void session::restart() { start_board(live_.width, live_.height); }
 
-void session::rectstart() {
-    new_board(live_.grid, live_.width, live_.height, words_.numbers[0], words_.numbers[1]);
+void session::rectstart() { start_board(words_.numbers[0], words_.numbers[1]); }
+
+// A new game's board, and the engine's memory for a board of its size taken before any reply
+// is timed.
+void session::start_board(int width, int height) {
+    new_board(live_.grid, live_.width, live_.height, width, height);
+    prepare_engine(player_, live_.width, live_.height);
 }
 
 void session::end() {

@@ -43,6 +43,7 @@ private:
     void start();
     void restart();
     void rectstart();
+    void start_board(int width, int height);
     void end();
     void about();
     void begin();

@@ -512,6 +512,55 @@ TEST(FastPath, KeptTrialsGiveTheSameReplies) {
     }
 }
 
+// Engines prepared for a board, before the game or at any step of it and for any size, play
+// the replies of an engine never prepared, line for line: preparing takes memory and leaves
+// nothing kept to follow, so that the copy of the board, the entries and the trials are all
+// made afresh on the next reply.
+TEST(FastPath, PreparedEnginesGiveTheRepliesOfOnesNeverPrepared) {
+    struct preparing {
+        const char* what;
+        int width, height;  // before the game
+        int every;          // and again every so many steps, at the sizes below; 0: never
+    };
+    const preparing ways[] = {
+        {"never", 0, 0, 0},
+        {"for the game's board", -1, -1, 0},
+        {"for a larger board", 100, 100, 0},
+        {"for another shape", 60, 47, 0},
+        {"every few steps", -1, -1, 7},
+    };
+    const int sizes[][2] = {{100, 100}, {46, 46}, {20, 20}, {80, 60}, {5, 5}};
+    for (const int side : {46, 100}) {
+        std::string transcripts[std::size(ways)];
+        for (std::size_t w = 0; w < std::size(ways); ++w) {
+            const preparing& way = ways[w];
+            std::ostringstream out;
+            scoped_reply_stream replies(out);
+            engine player;
+            if (way.width != 0)
+                prepare_engine(player, way.width < 0 ? side : way.width,
+                               way.height < 0 ? side : way.height);
+            turn_game game(side, 31u + side);
+            int n = 0;
+            for (int move = 0; move < 250; ++move)
+                game.step(player, [&](const owned_board&) {
+                    if (way.every == 0 || move % way.every != 0) return;
+                    const int* size = sizes[n++ % std::size(sizes)];
+                    prepare_engine(player, size[0], size[1]);
+                });
+            transcripts[w] = out.str();
+        }
+        for (std::size_t w = 1; w < std::size(ways); ++w) {
+            const auto differ = std::mismatch(transcripts[0].begin(), transcripts[0].end(),
+                                              transcripts[w].begin(), transcripts[w].end());
+            EXPECT_TRUE(differ.first == transcripts[0].end() &&
+                        differ.second == transcripts[w].end())
+                << side << ", prepared " << ways[w].what << ": the replies part after byte "
+                << differ.first - transcripts[0].begin();
+        }
+    }
+}
+
 bool same_fold(const fold_summary& a, const fold_summary& b) {
     return a.largest == b.largest && a.kinds == b.kinds;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/fast/storage.h"
+
 #include "engine/tables.h"
 
 namespace novra {
@@ -167,6 +169,22 @@ void compare_counts(grade_cache& cache, const entry_tally& base) {
                         !(cache.moved_was.residual == cache.moved_now.residual)};
 }
 
+// Storage for the trials of `points` points, none kept.
+void size_cache(grade_cache& cache, std::size_t points) {
+    cache.trials.clear();
+    cache.trials.resize(points);
+    cache.squares.resize(points);
+    cache.kept.reset(points);
+    for (square_set& set : cache.reading) set.reset(points);
+    cache.selected.reset(points);
+    cache.reading_unsettled.reset(points);
+}
+
+void size_memo(trial_memo& memo) {
+    memo.slots.assign(std::size_t{1} << memo.slot_bits, memo_slot{0, 0});
+    memo.trials.resize(memo.slots.size());
+}
+
 // Whether the largest code of what is left of `total` without `was` can be told.
 bool part_replaceable(const fold_summary& total, const fold_summary& was) {
     return was.largest < 0 || was.largest < total.largest;
@@ -174,21 +192,23 @@ bool part_replaceable(const fold_summary& total, const fold_summary& was) {
 
 }  // namespace
 
+void prepare_cache(grade_cache& cache, std::size_t points) {
+    forget_grades(cache);
+    if (cache.trials.size() != points) {
+        size_cache(cache, points);
+        write_through(cache.trials);
+    }
+    prepare_memo(cache.memo);
+    cache.windows.prepare_written_through();
+}
+
 void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board& symbols, char own,
                    char opp, const entry_tally& base) {
     bool reuse = cache.kept_for_next && !grid.has_unscanned &&
                  cache.classes.size() <= most_kept_classes && same_board(cache, grid, symbols) &&
                  cache.own == own && cache.opp == opp &&
                  replies_and_answers(cache, grid, symbols, own, opp, cache.new_stones);
-    if (cache.trials.size() != symbols.points.size()) {
-        cache.trials.clear();
-        cache.trials.resize(symbols.points.size());
-        cache.squares.resize(symbols.points.size());
-        cache.kept.reset(symbols.points.size());
-        for (square_set& set : cache.reading) set.reset(symbols.points.size());
-        cache.selected.reset(symbols.points.size());
-        cache.reading_unsettled.reset(symbols.points.size());
-    }
+    if (cache.trials.size() != symbols.points.size()) size_cache(cache, symbols.points.size());
     cache.to_grade.clear();
     if (++cache.round == 0) {  // the stamps wrapped: no square may pass for graded in this one
         for (kept_square& kept : cache.squares) kept.graded = 0;
@@ -208,9 +228,7 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
     cache.kept_for_next = !grid.has_unscanned;
     if (!reuse) {
         const square_box box = near_stones_box(symbols);
-        cache.by_memo =
-            !box.empty() && (box.high_x - box.low_x + 1) * (box.high_y - box.low_y + 1) >
-                                static_cast<int>(std::size_t{1} << cache.memo.slot_bits);
+        cache.by_memo = !box.empty() && may_grade_by_memo(cache, box.area());
         cache.kept.clear();
         cache.classes.clear(symbols.points.size());
         for (square_set& set : cache.reading) set.clear();
@@ -403,11 +421,14 @@ bool moved_grades(const grade_cache& cache, kept_trial& trial, const fold_summar
 
 void forget_grades(grade_cache& cache) { cache.kept_for_next = false; }
 
+void prepare_memo(trial_memo& memo) {
+    if (!memo.slots.empty()) return;
+    size_memo(memo);
+    write_through(memo.trials);
+}
+
 void start_memo(trial_memo& memo, std::uint32_t round, std::uint32_t generation) {
-    if (memo.slots.empty()) {
-        memo.slots.assign(std::size_t{1} << memo.slot_bits, memo_slot{0, 0});
-        memo.trials.resize(memo.slots.size());
-    }
+    if (memo.slots.empty()) size_memo(memo);
     if (++memo.stamp == 0) {  // wrapped: no slot may pass for held
         for (memo_slot& s : memo.slots) s.stamp = 0;
         memo.stamp = 1;

@@ -69,6 +69,9 @@ struct trial_memo {
     std::uint32_t generation = 0;  // the window table's, whose kinds the keys name
 };
 
+// Takes the memo's storage, written through (engine/fast/storage.h), the first time only.
+void prepare_memo(trial_memo& memo);
+
 // Empties the memo for grading `round`, with the window table at `generation`.
 void start_memo(trial_memo& memo, std::uint32_t round, std::uint32_t generation);
 
@@ -246,6 +249,16 @@ struct grade_cache {
     trial_summaries moved_now{no_codes, no_codes, no_codes, false};
     std::array<bool, 3> list_moved{};  // the attack, block and residual lists, by moved_was
 };
+
+// Takes the storage of the trials of a board's copy of `points` points, of the memo and of the
+// window table, written through (engine/fast/storage.h). Nothing kept serves the next grading.
+void prepare_cache(grade_cache& cache, std::size_t points);
+
+// Whether a grading afresh of the candidates in a box of `squares` squares reads its trials
+// from the memo (grade_cache::by_memo).
+inline bool may_grade_by_memo(const grade_cache& cache, std::size_t squares) {
+    return squares > std::size_t{1} << cache.memo.slot_bits;
+}
 
 // Starts a grading of the position the symbols hold, whose counts are `base`: the trials of
 // the previous grading stay usable only when exactly the engine's stone and then one stone of

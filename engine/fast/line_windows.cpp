@@ -16,6 +16,13 @@ void window_table::prepare() {
     kinds_.reserve(most_kinds_);
 }
 
+void window_table::prepare_written_through() {
+    if (!slots_.empty()) return;
+    prepare();
+    changes_.resize(changes_.capacity());  // within what prepare reserved: each written as zero
+    changes_.clear();
+}
+
 axis_change& window_table::add(line_window w) {
     if (2 * (changes_.size() + 1) > slots_.size()) {  // full: starts again from nothing
         std::fill(slots_.begin(), slots_.end(), 0);

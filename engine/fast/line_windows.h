@@ -110,6 +110,9 @@ public:
 
     // Takes its memory, the first time only; before find and add.
     void prepare();
+    // The same, with the storage of every change it can hold written through
+    // (engine/fast/storage.h), when the table is new.
+    void prepare_written_through();
     // The change kept for `w`, or null.
     const axis_change* find(line_window w) const;
     // `change` kept for `w`, which is not in the table, its kind as the table names kinds: a

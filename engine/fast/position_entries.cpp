@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/fast/storage.h"
+
 namespace novra {
 
 using namespace Tarvane;
@@ -236,16 +238,28 @@ template <int d>
     add_axis(s, at, d % axis_count, by_line[stone.y - dy + 1], counts);
 }
 
+// Storage for `points` points, the masks and rows clear, nothing near a stone.
+void size_entries(position_entries& entries, std::size_t points) {
+    entries.masks.assign(points * axis_count, 0);
+    entries.immediate.assign(points * axis_count, 0);
+    entries.sides.resize(points * direction_count);
+    entries.side_codes.resize(points * direction_count);
+    entries.near.reset(points);
+}
+
 }  // namespace
 
+void prepare_entries(position_entries& entries, std::size_t points) {
+    entries.found_on = nullptr;
+    if (entries.masks.size() == points * axis_count) return;
+    size_entries(entries, points);
+    write_through(entries.sides);
+    write_through(entries.side_codes);
+}
+
 void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries) {
-    const std::size_t size = symbols.points.size() * axis_count;
-    if (entries.masks.size() != size) {
-        entries.masks.assign(size, 0);
-        entries.immediate.assign(size, 0);
-        entries.sides.resize(symbols.points.size() * direction_count);
-        entries.side_codes.resize(symbols.points.size() * direction_count);
-        entries.near.reset(symbols.points.size());
+    if (entries.masks.size() != symbols.points.size() * axis_count) {
+        size_entries(entries, symbols.points.size());
     } else {
         for (const int at : entries.near)
             for (int k = 0; k < axis_count; ++k) {

@@ -39,6 +39,10 @@ struct position_entries {
     char opp = 0;
 };
 
+// Takes the storage of the entries of a board's copy of `points` points, written through
+// (engine/fast/storage.h). The entries then hold nothing: the next are found afresh.
+void prepare_entries(position_entries& entries, std::size_t points);
+
 // One pass over the squares next to stones; the storage of the previous pass is reused.
 void find_entries(const symbol_board& symbols, char own, char opp, position_entries& entries);
 

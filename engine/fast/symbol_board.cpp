@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/fast/storage.h"
+
 namespace novra {
 
 using namespace Tarvane;
@@ -67,6 +69,11 @@ void put_on_lines(packed_lines& lines, int x, int y, std::uint64_t code) {
 // one a step, from 0 to n - 1; each line's stretch has line_margin more squares at each end.
 // Those and the squares past the frame are never written: they read as empty squares on every
 // line alike.
+// The points of a board's copy: the board in its frame.
+std::size_t point_count(int width, int height) {
+    return static_cast<std::size_t>(width + 2) * (height + 2);
+}
+
 void lay_out_lines(packed_lines& lines, int width, int height) {
     const int n = std::max(width, height) + 2;
     const int stretch = (n + 2 * line_margin + 15) / 16 * 16;
@@ -119,7 +126,7 @@ void load_symbols(const cell_grid& grid, int width, int height, symbol_board& bo
     board.width = width;
     board.height = height;
     board.stride = width + 2;
-    board.points.resize(static_cast<std::size_t>(board.stride) * (height + 2));  // all written
+    board.points.resize(point_count(width, height));  // all written
     board.lines.packed = false;
     board.unpacked_stones.clear();
     board.unpacked_stones.reserve(board.points.size());  // a stone put later allocates nothing
@@ -176,6 +183,19 @@ void put_stone(symbol_board& board, int at, char stone) {
         put_on_lines(board.lines, s.x, s.y, nibble_of_symbol(stone));
     else
         board.unpacked_stones.push_back(at);
+}
+
+void prepare_followed_board(followed_board& copy, int width, int height) {
+    copy.grid = nullptr;
+    symbol_board& board = copy.symbols;
+    const std::size_t points = point_count(width, height);
+    if (board.points.size() != points) {
+        board.points.resize(points);
+        write_through(board.points);
+    }
+    board.unpacked_stones.reserve(points);
+    board.lines.packed = false;
+    lay_out_lines(board.lines, width, height);
 }
 
 bool follow_board(const cell_grid& grid, int width, int height, followed_board& copy) {

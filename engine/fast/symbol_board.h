@@ -61,6 +61,10 @@ struct square_box {
     int high_y = -1;
 
     bool empty() const { return low_x > high_x || low_y > high_y; }
+    // The squares of a box that is not empty.
+    std::size_t area() const {
+        return static_cast<std::size_t>(high_x - low_x + 1) * static_cast<std::size_t>(high_y - low_y + 1);
+    }
 };
 
 // The symbols of every line of the board along each axis, four bits a square in a string of
@@ -144,6 +148,10 @@ struct followed_board {
 
 // Brings the copy up to date with the live board; false when it had to be copied afresh.
 bool follow_board(const Tarvane::cell_grid& grid, int width, int height, followed_board& copy);
+
+// Takes the storage of a copy of a board of this size, written through (engine/fast/storage.h).
+// The copy then holds nothing: the next follow copies the board afresh.
+void prepare_followed_board(followed_board& copy, int width, int height);
 
 constexpr bool is_stone(char c) { return c != ' ' && c != '!'; }
 

@@ -1,26 +1,31 @@
 // How much memory board rebuilds take, counted at the global operator new: a program of its
 // own, since it replaces that operator for everything linked into it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "engine/fast/ranking.h"
 #include "protocol/reply.h"
 #include "protocol/session.h"
 
 namespace {
 
 long allocations = 0;
+std::size_t allocated_bytes = 0;
 
 void* counted(std::size_t size) {
     ++allocations;
+    allocated_bytes += size;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -161,6 +166,57 @@ TEST(RebuildMemory, RepliesInsideAGameTakeNoMemory) {
         taken[y * side + x] = true;
     }
     EXPECT_LE(later_allocations, 5) << "of 50 replies";
+}
+
+// The pages of memory the system has given the process so far, each touched once.
+long touched_pages() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// START on a large board takes the memory that the first reply reads, and writes it through,
+// before any reply is timed: the reply to a crowded position list finds its storage at hand.
+// Without that, the reply takes about 2.5 MB, and the system's first touch of each of its six
+// hundred pages costs longer than the reply itself.
+TEST(RebuildMemory, TheFirstReplyOnALargeBoardFindsItsMemoryTakenAtStart) {
+    // A thousand stones over the whole board with no four or five among them, so that the reply
+    // grades seven thousand candidates. The scratch board lives on, so that the reply cannot
+    // take the pages it leaves.
+    owned_board scratch;
+    new_board(scratch.grid, scratch.width, scratch.height, 100, 100);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coordinate(0, 99);
+    std::vector<std::string> list;
+    while (list.size() < 1000) {
+        const int x = coordinate(rng), y = coordinate(rng);
+        const char symbol = list.size() % 2 == 0 ? 'X' : 'O';
+        if (!place_stone(scratch.grid, 100, 100, x, y, symbol, false, false)) continue;
+        if (!novra::immediate_squares_fast(scratch.grid, 100, 100, 'X', 'O').empty()) {
+            scratch.grid[slot_of(x, y)]->set_symbol(' ');
+            continue;
+        }
+        list.push_back(std::to_string(x) + "," + std::to_string(y) + "," +
+                       (symbol == 'X' ? "1" : "2"));
+    }
+    novra::session conversation;
+    fixed_replies replies;
+    std::ostream out(&replies);
+    novra::scoped_reply_stream into(out);
+    conversation.take_line("START 100");
+    conversation.take_line("BOARD");
+    for (const std::string& line : list) conversation.take_line(line);
+    replies.taken();
+    const std::size_t bytes = allocated_bytes;
+    const long pages = touched_pages();
+    conversation.take_line("DONE");
+    const long pages_taken = touched_pages() - pages;
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(replies.taken().c_str(), "%d,%d", &x, &y), 2) << "a move";
+    // What it takes is the storage of what it meets: the sets of its classes of trials.
+    EXPECT_LE(allocated_bytes - bytes, std::size_t{64} << 10);
+    // The grading's code runs for the first time too, and its pages come in as it runs.
+    EXPECT_LE(pages_taken, 100);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace novra {
 // read, whose constructors leave them as they are: zero stands for nothing in particular.
 template <typename T>
 void write_through(std::vector<T>& storage) {
-    static_assert(std::is_trivially_copyable_v<T>, "a byte of zero stands for nothing in particular");
+    static_assert(std::is_trivially_copyable_v<T>,
+                  "a byte of zero stands for nothing in particular");
     std::memset(static_cast<void*>(storage.data()), 0, storage.size() * sizeof(T));
 }
 

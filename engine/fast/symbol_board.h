@@ -63,7 +63,8 @@ struct square_box {
     bool empty() const { return low_x > high_x || low_y > high_y; }
     // The squares of a box that is not empty.
     std::size_t area() const {
-        return static_cast<std::size_t>(high_x - low_x + 1) * static_cast<std::size_t>(high_y - low_y + 1);
+        return static_cast<std::size_t>(high_x - low_x + 1) *
+               static_cast<std::size_t>(high_y - low_y + 1);
     }
 };
 

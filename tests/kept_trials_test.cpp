@@ -599,8 +599,8 @@ bool same_lists(const trial_summaries& kept, const trial_summaries& fresh) {
             ++sizes[k.summary];
             if (fresh[at] && !same_lists(classes.summaries[k.summary], fresh[at]->summaries))
                 return ::testing::AssertionFailure() << "summaries of " << x << "," << y;
-            const kept_trial& trial = cache.trials[at];
-            if (k.reads != (trial.own_touched | (trial.opp_touched & opp_entry_bits)))
+            const kept_trial& trial = kept_trial_of(cache, at);
+            if (k.reads != reads_of(trial))
                 return ::testing::AssertionFailure() << "counts read by " << x << "," << y;
             for (int i = 0; i < 32; ++i)
                 if (cache.reading[i].contains(at) != ((k.reads >> i & 1u) != 0))

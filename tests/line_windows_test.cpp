@@ -217,7 +217,7 @@ TEST(LineWindows, AGradingAfreshGradesFromItsMemoAsFromTrialsCounted) {
                 ++graded;
                 ASSERT_EQ(got, want) << b.p.description << " at " << x << "," << y << ", engine "
                                      << b.own << ", pass " << pass;
-                ASSERT_TRUE(same_changes(expected, cache.trials[b.symbols.index(x, y)]))
+                ASSERT_TRUE(same_changes(expected, kept_trial_of(cache, b.symbols.index(x, y))))
                     << b.p.description << " at " << x << "," << y << ", engine " << b.own
                     << ", pass " << pass;
             });

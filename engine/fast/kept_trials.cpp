@@ -103,7 +103,7 @@ void remake_within_reach(grade_cache& cache, const symbol_board& symbols, const 
             if (!cache.kept.contains(at)) {
                 if (n > 2) return;
                 cache.kept.insert(at);
-                cache.squares[at] = {0, to_remake, 0};
+                cache.squares[at] = {0, to_remake, 0, -1};
                 added.at[static_cast<std::size_t>(added.count++)] = at;
                 return;
             }
@@ -181,8 +181,8 @@ void size_cache(grade_cache& cache, std::size_t points) {
 }
 
 void size_memo(trial_memo& memo) {
-    memo.slots.assign(std::size_t{1} << memo.slot_bits, memo_slot{0, 0});
-    memo.trials.resize(memo.slots.size());
+    memo.slots.assign(std::size_t{1} << memo.slot_bits, memo_slot{0, 0, 0});
+    memo.entries.resize(memo.slots.size());
 }
 
 // Whether the largest code of what is left of `total` without `was` can be told.
@@ -254,8 +254,8 @@ void begin_grading(grade_cache& cache, const cell_grid& grid, const symbol_board
 
 void keep_graded(grade_cache& cache, int at) {
     if (!cache.kept.contains(at)) return keep_first_graded(cache, at);
-    const kept_trial& trial = cache.trials[at];
-    const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
+    const kept_trial& trial = cache.trials[at];  // graded just now: in its own place
+    const entry_mask reads = reads_of(trial);
     kept_square& kept = cache.squares[at];
     // A trial graded again mostly stands where it stood: its class is then found without a
     // look-up.
@@ -269,7 +269,7 @@ void keep_graded(grade_cache& cache, int at) {
         ++cache.classes.sizes[c];
     }
     change_reads(cache, at, kept.reads, reads);
-    kept = {reads, c, cache.round};
+    kept = {reads, c, cache.round, -1};
 }
 
 namespace {
@@ -300,7 +300,7 @@ void move_classes(grade_cache& cache) {
                 moving.push_back(at);
                 return;
             }
-            kept_trial& trial = cache.trials[at];
+            kept_trial& trial = trial_of(cache, at);
             trial.summaries = classes.summaries[c];
             trial.grades = classes.grades[c];
             cache.to_grade.push_back(at);
@@ -325,7 +325,7 @@ bool trial_stands(const grade_cache& cache, int at) {
     const unsigned searches = (reads | reads >> two_sided_shift) & search_bits & cache.unsettled;
     if ((searches & cache.moved) != 0) return false;
     return same_trial_parts(cache.base_before, cache.graded_base, cache.steady,
-                            change_of(cache.trials[at]), searches);
+                            change_of(kept_trial_of(cache, at)), searches);
 }
 
 }  // namespace
@@ -424,7 +424,7 @@ void forget_grades(grade_cache& cache) { cache.kept_for_next = false; }
 void prepare_memo(trial_memo& memo) {
     if (!memo.slots.empty()) return;
     size_memo(memo);
-    write_through(memo.trials);
+    write_through(memo.entries);
 }
 
 void start_memo(trial_memo& memo, std::uint32_t round, std::uint32_t generation) {
@@ -433,6 +433,7 @@ void start_memo(trial_memo& memo, std::uint32_t round, std::uint32_t generation)
         for (memo_slot& s : memo.slots) s.stamp = 0;
         memo.stamp = 1;
     }
+    if (memo.round != round) memo.entries_used = 0;
     memo.held = 0;
     memo.round = round;
     memo.generation = generation;

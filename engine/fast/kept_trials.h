@@ -53,18 +53,33 @@ struct kept_trial {
 // (axis_change::kind): trials whose axes have the same kinds, in any order, change the counts
 // alike, so they have the same summaries and grades while the position and the table's naming
 // of kinds stand. On a spread board seven thousand candidates come to well under a thousand of
-// them. Its storage is taken once and serves every grading.
+// them. The squares of a trial the memo holds keep it there, with the counts it changes and its
+// class, each found once for all of them: their trials are copied out only when a later grading
+// reads or changes them (trial_of), which is a few squares a reply. The trials stay until the
+// next grading by memo, which keeps none of the squares that read them. Its storage is taken
+// once and serves every grading.
 struct memo_slot {
     std::uint32_t stamp;  // held when it is the memo's
     std::uint32_t key;    // the four kinds, least first, a byte each
+    std::uint32_t entry;  // of `entries`
+};
+struct memo_entry {
+    kept_trial trial;
+    entry_mask reads;      // as kept_square::reads
+    std::int32_t summary;  // its class once a square of it is kept; -1 before
+    memo_entry() {}        // as kept_trial's
 };
 struct trial_memo {
     explicit trial_memo(int slot_bits = 11) : slot_bits(slot_bits) {}
     int slot_bits;
     std::vector<memo_slot> slots;
-    std::vector<kept_trial> trials;  // by slot
+    // Those of the grading, one after the other: a table that starts again while the grading
+    // reads it empties the slots, whose keys it names again, and leaves the entries of the
+    // squares kept so far where they are.
+    std::vector<memo_entry> entries;
+    std::size_t entries_used = 0;
     std::uint32_t stamp = 0;
-    std::size_t held = 0;
+    std::size_t held = 0;          // in the slots
     std::uint32_t round = 0;       // the grading whose trials it holds; never 0 when it holds any
     std::uint32_t generation = 0;  // the window table's, whose kinds the keys name
 };
@@ -72,29 +87,39 @@ struct trial_memo {
 // Takes the memo's storage, written through (engine/fast/storage.h), the first time only.
 void prepare_memo(trial_memo& memo);
 
-// Empties the memo for grading `round`, with the window table at `generation`.
+// Empties the memo's slots for grading `round`, with the window table at `generation`, and its
+// entries too when the grading is another.
 void start_memo(trial_memo& memo, std::uint32_t round, std::uint32_t generation);
 
-// The trial held for `key` in grading `round`, or null, with `slot` where a trial for the key
+// The entry held for `key` in grading `round`, or -1, with `slot` where an entry for the key
 // goes.
-inline const kept_trial* memo_trial(trial_memo& memo, std::uint32_t round, std::uint32_t generation,
-                                    std::uint32_t key, std::size_t& slot) {
+inline int memo_entry_of(trial_memo& memo, std::uint32_t round, std::uint32_t generation,
+                         std::uint32_t key, std::size_t& slot) {
     if (memo.round != round || memo.generation != generation) start_memo(memo, round, generation);
     const std::size_t mask = memo.slots.size() - 1;
     for (slot = (key * 0x9E3779B1u) >> (32 - memo.slot_bits);; slot = (slot + 1) & mask) {
         const memo_slot& s = memo.slots[slot];
-        if (s.stamp != memo.stamp) return nullptr;
-        if (s.key == key) return &memo.trials[slot];
+        if (s.stamp != memo.stamp) return -1;
+        if (s.key == key) return static_cast<int>(s.entry);
     }
 }
 
-// Holds `trial` for `key` in the slot memo_trial gave, while the memo is less than half full.
-inline void keep_in_memo(trial_memo& memo, std::size_t slot, std::uint32_t key,
-                         const kept_trial& trial) {
-    if (2 * (memo.held + 1) > memo.slots.size()) return;
-    memo.slots[slot] = {memo.stamp, key};
-    memo.trials[slot] = trial;
+// A new entry for `key` in the slot memo_entry_of gave, its trial to be written, while the
+// slots are less than half full and there are entries to spare; -1 otherwise.
+inline int new_memo_entry(trial_memo& memo, std::size_t slot, std::uint32_t key) {
+    if (2 * (memo.held + 1) > memo.slots.size() || memo.entries_used == memo.entries.size())
+        return -1;
+    const std::uint32_t e = static_cast<std::uint32_t>(memo.entries_used++);
+    memo.slots[slot] = {memo.stamp, key, e};
+    memo.entries[e].summary = -1;
     ++memo.held;
+    return static_cast<int>(e);
+}
+
+// The counts a trial changes on either trial board, as its grades are checked against them: on
+// trial_opp only the opponent's.
+inline entry_mask reads_of(const kept_trial& trial) {
+    return trial.own_touched | (trial.opp_touched & opp_entry_bits);
 }
 
 // What a kept trial changes, as the summaries read it.
@@ -175,11 +200,12 @@ inline int summary_classes::class_of(const trial_summaries& s, const threat_grad
 
 // What a reply reads of a kept candidate without its trial: the counts the trial changes on
 // either trial board, as the kept grades are checked against them, its class, or to_remake,
-// and the grading that graded it last.
+// the grading that graded it last, and where its trial is.
 struct kept_square {
     entry_mask reads;
     std::int32_t summary;
     std::uint32_t graded;
+    std::int32_t in_memo;  // the memo's entry that holds its trial; -1: grade_cache::trials
 };
 // The class of a kept square whose trial is to be made afresh in the grading under way: a new
 // candidate, or one within reach of a new stone.
@@ -270,29 +296,60 @@ inline bool may_grade_by_memo(const grade_cache& cache, std::size_t squares) {
 void begin_grading(grade_cache& cache, const Tarvane::cell_grid& grid, const symbol_board& symbols,
                    char own, char opp, const entry_tally& base);
 
+// The trial kept for square `at`, in the memo or in its own place.
+inline const kept_trial& kept_trial_of(const grade_cache& cache, int at) {
+    const std::int32_t e = cache.squares[at].in_memo;
+    return e >= 0 ? cache.memo.entries[static_cast<std::size_t>(e)].trial : cache.trials[at];
+}
+
+// The same, for a grading that may change it: copied out of the memo into its own place first.
+inline kept_trial& trial_of(grade_cache& cache, int at) {
+    kept_square& square = cache.squares[at];
+    if (square.in_memo >= 0) {
+        cache.trials[at] = cache.memo.entries[static_cast<std::size_t>(square.in_memo)].trial;
+        square.in_memo = -1;
+    }
+    return cache.trials[at];
+}
+
 // The kept trial of square `at` when it is neither new nor within reach of a new stone; null
 // otherwise.
 inline kept_trial* reusable_trial(grade_cache& cache, const symbol_board&, int at) {
     if (cache.reused_round == 0 || !cache.kept.contains(at) ||
         cache.squares[at].summary == to_remake)
         return nullptr;
-    return &cache.trials[at];
+    return &trial_of(cache, at);
 }
 
 // The place to keep the trial of square `at`, made afresh in this grading.
-inline kept_trial& fresh_trial(grade_cache& cache, int at) { return cache.trials[at]; }
+inline kept_trial& fresh_trial(grade_cache& cache, int at) {
+    cache.squares[at].in_memo = -1;
+    return cache.trials[at];
+}
 
 // keep_graded for a square not kept yet, as every candidate of a grading afresh is: kept in
-// the loop over the candidates, without a call for each of thousands of them.
-inline void keep_first_graded(grade_cache& cache, int at) {
-    const kept_trial& trial = cache.trials[at];
-    const entry_mask reads = trial.own_touched | (trial.opp_touched & opp_entry_bits);
-    const std::int32_t c = cache.classes.class_of(trial.summaries, trial.grades);
+// the loop over the candidates, without a call for each of thousands of them. A square whose
+// trial the memo holds takes the counts and the class of the memo's entry.
+[[gnu::always_inline]] inline void keep_first_graded(grade_cache& cache, int at) {
+    kept_square& square = cache.squares[at];
+    entry_mask reads = 0;
+    std::int32_t c = 0;
+    if (square.in_memo >= 0) {
+        memo_entry& entry = cache.memo.entries[static_cast<std::size_t>(square.in_memo)];
+        if (entry.summary < 0)
+            entry.summary = cache.classes.class_of(entry.trial.summaries, entry.trial.grades);
+        reads = entry.reads;
+        c = entry.summary;
+    } else {
+        const kept_trial& trial = cache.trials[at];
+        reads = reads_of(trial);
+        c = cache.classes.class_of(trial.summaries, trial.grades);
+    }
     cache.kept.insert(at);
     cache.classes.members[c].insert(at);
     ++cache.classes.sizes[c];
     for (entry_mask m = reads; m != 0; m &= m - 1) cache.reading[__builtin_ctz(m)].insert(at);
-    cache.squares[at] = {reads, c, cache.round};
+    square = {reads, c, cache.round, square.in_memo};
 }
 
 // Keeps the trial of square `at` just graded: its square joins the kept ones with its class.
@@ -328,7 +385,7 @@ bool moved_grades(const grade_cache& cache, kept_trial& trial,
                   const fold_summary* attack = nullptr);
 // Whether the trial changes no count that the new stones left unsettled.
 inline bool reads_settled_counts(const grade_cache& cache, const kept_trial& trial) {
-    return ((trial.own_touched | (trial.opp_touched & opp_entry_bits)) & cache.unsettled) == 0;
+    return (reads_of(trial) & cache.unsettled) == 0;
 }
 // Whether the largest code of the trial's attack list after the new stones follows from its
 // summary: the moved searches did not move it, or did not hold it.

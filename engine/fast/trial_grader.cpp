@@ -167,24 +167,31 @@ threat_grades fast_grader::grade(int x, int y, grade_cache& cache) {
 threat_grades fast_grader::grade_by_memo(int x, int y, grade_cache& cache) {
     if (windows_ == nullptr) return grade(x, y, cache);
     const int at = symbols_.index(x, y);
-    kept_trial& trial = fresh_trial(cache, at);
     const axis_change* got[axis_count];
     read_axes(x, y, at, got);
     std::uint32_t key = 0;
-    std::size_t slot = 0;
-    const bool named = kinds_key(got, key);
-    if (named) {
-        const kept_trial* same =
-            memo_trial(cache.memo, cache.round, windows_->generation(), key, slot);
-        if (same != nullptr) {
-            trial = *same;
-            return trial.grades;
+    int e = -1;
+    if (kinds_key(got, key)) {
+        std::size_t slot = 0;
+        e = memo_entry_of(cache.memo, cache.round, windows_->generation(), key, slot);
+        if (e >= 0) {
+            cache.squares[at].in_memo = e;
+            return cache.memo.entries[static_cast<std::size_t>(e)].trial.grades;
         }
+        e = new_memo_entry(cache.memo, slot, key);
     }
-    add_axes(at, got, trial);
-    summarise(trial);
-    if (named) keep_in_memo(cache.memo, slot, key, trial);
-    return trial.grades;
+    if (e < 0) {
+        kept_trial& trial = fresh_trial(cache, at);
+        add_axes(at, got, trial);
+        summarise(trial);
+        return trial.grades;
+    }
+    memo_entry& entry = cache.memo.entries[static_cast<std::size_t>(e)];
+    add_axes(at, got, entry.trial);
+    summarise(entry.trial);
+    entry.reads = reads_of(entry.trial);
+    cache.squares[at].in_memo = e;
+    return entry.trial.grades;
 }
 
 // Out of line: grade's is the copy inlined, and this one serves only the trials the memo

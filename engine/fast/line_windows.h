@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/fast/side_codes.h"
@@ -28,14 +29,20 @@ constexpr int window_bits = 4 * (2 * window_reach + 1);
 constexpr line_window o_engine = line_window{1} << 63;
 static_assert(window_reach < line_margin && window_bits < 63);
 
-// The window of square (x, y) along axis k, without the side's mark.
+// The window of square (x, y) along axis k, without the side's mark. The words hold their
+// nibbles from the low bits up, and in memory from the low byte up, so the bytes of a line
+// hold its squares in order, two to a byte: the window is one read of eight bytes from the byte
+// of its first square, shifted by half a byte when that square is a byte's high nibble. The
+// last byte read lies within the word after the window's first, as two reads of words did.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the lines' bytes hold their squares in order");
+static_assert(window_bits + 4 <= 64, "a window and half a byte in eight bytes");
 inline line_window window_of(const packed_lines& lines, int k, int x, int y) {
-    const unsigned bit = 4 * static_cast<unsigned>(lines.nibble_of(k, x, y) - window_reach);
-    const std::uint64_t* words = &lines.words[k][bit / 64];
-    const unsigned shift = bit % 64;
-    // Two shifts for the high word, so that a shift of 64 is never asked for.
-    const line_window both = words[0] >> shift | (words[1] << 1) << (63 - shift);
-    return both & ((line_window{1} << window_bits) - 1);
+    const unsigned first = static_cast<unsigned>(lines.nibble_of(k, x, y) - window_reach);
+    line_window bytes;
+    std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(lines.words[k].data()) + first / 2,
+                sizeof bytes);
+    return bytes >> (4 * (first % 2)) & ((line_window{1} << window_bits) - 1);
 }
 
 // The window as far as a trial reads it, `ahead` squares along direction k of its axis and

@@ -171,7 +171,8 @@ void BM_spread_fresh_reply(benchmark::State& state) {
 }
 
 // The same reply to the same board taken as a session takes it: START 100 on a live board
-// whose runs wait for a reader, then the stones as BOARD places them. The board built above
+// whose runs wait for a reader, with the engine's memory taken as START takes it, then the
+// stones as BOARD places them. The board built above
 // has every line rescanned for every stone, which a session's board never has, and that
 // leaves the caches full of cells the reply does not read.
 void BM_spread_fresh_after_board(benchmark::State& state) {
@@ -186,6 +187,7 @@ void BM_spread_fresh_after_board(benchmark::State& state) {
         state.PauseTiming();
         take_position_list(board, spread.stones);
         kept = std::make_unique<fast_memory>();
+        prepare_fast_memory(*kept, spread.width, spread.height);  // as START does
         novra::feedback_random random;
         state.ResumeTiming();
         choose_move_fast(board.grid, board.width, board.height, 'X', 'O', spread.last_x,

@@ -2,9 +2,7 @@
 
 namespace novra {
 
-void prepare_engine(engine& player, int width, int height) {
-    if (player.path != engine_path::fast) return;  // the reference keeps nothing
-    fast_memory& kept = player.kept;
+void prepare_fast_memory(fast_memory& kept, int width, int height) {
     // On a board too small for a grading by memo, the first reply takes little memory, and
     // START and the first reply answer soonest with none taken ahead.
     if (!may_grade_by_memo(kept.cache, static_cast<std::size_t>(width) * height)) return;
@@ -12,6 +10,10 @@ void prepare_engine(engine& player, int width, int height) {
     const std::size_t points = kept.live.symbols.points.size();
     prepare_entries(kept.entries, points);
     prepare_cache(kept.cache, points);
+}
+
+void prepare_engine(engine& player, int width, int height) {
+    if (player.path == engine_path::fast) prepare_fast_memory(player.kept, width, height);
 }
 
 }  // namespace novra

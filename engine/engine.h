@@ -25,6 +25,11 @@ struct fast_memory {
     square_list chosen;
 };
 
+// Takes, on a large board, the memory that the fast path's replies on a board of this size
+// read, written through, so that the first reply spends nothing on taking it; nothing kept in
+// it serves the next reply, whose copy of the board, entries and trials are made afresh.
+void prepare_fast_memory(fast_memory& kept, int width, int height);
+
 struct engine {
     explicit engine(engine_path path = engine_path::fast) : path(path) {}
     engine(const engine&) = delete;
@@ -35,10 +40,9 @@ struct engine {
     feedback_random random;  // at its first draw until the first random pick
 };
 
-// Takes, on the fast path and on a large board, the memory that replies on a board of this
-// size read, written through, so that the first reply after START spends nothing on taking it;
-// what the engine plays and draws stays as it is. A session prepares its engine whenever START,
-// RECTSTART or RESTART starts a board.
+// prepare_fast_memory for an engine on the fast path (the reference keeps nothing): what it
+// plays and draws stays as it is. A session prepares its engine whenever START, RECTSTART or
+// RESTART starts a board, after the "OK", before any reply is timed.
 void prepare_engine(engine& player, int width, int height);
 
 }  // namespace novra

@@ -96,7 +96,7 @@ void start_memo(trial_memo& memo, std::uint32_t round, std::uint32_t generation)
 inline int memo_entry_of(trial_memo& memo, std::uint32_t round, std::uint32_t generation,
                          std::uint32_t key, std::size_t& slot) {
     if (memo.round != round || memo.generation != generation) start_memo(memo, round, generation);
-    const std::size_t mask = memo.slots.size() - 1;
+    const std::size_t mask = (std::size_t{1} << memo.slot_bits) - 1;  // the slots, less one
     for (slot = (key * 0x9E3779B1u) >> (32 - memo.slot_bits);; slot = (slot + 1) & mask) {
         const memo_slot& s = memo.slots[slot];
         if (s.stamp != memo.stamp) return -1;

@@ -188,7 +188,8 @@ std::string grades_text(const threat_grades& g) {
 // whose gradings follow each other: the grades and the trial kept are those of the trial
 // counted from the board, whether the memo of the grading made the trial or held it already,
 // with a table cleared again and again while the gradings read it, with a table that runs out
-// of kinds, and with a memo that is full after a few trials.
+// of kinds, and with a memo that is full after a few trials; and each trial kept stays so until
+// the grading is over.
 TEST(LineWindows, AGradingAfreshGradesFromItsMemoAsFromTrialsCounted) {
     struct setting {
         int slot_bits;
@@ -220,6 +221,15 @@ TEST(LineWindows, AGradingAfreshGradesFromItsMemoAsFromTrialsCounted) {
                 ASSERT_TRUE(same_changes(expected, kept_trial_of(cache, b.symbols.index(x, y))))
                     << b.p.description << " at " << x << "," << y << ", engine " << b.own
                     << ", pass " << pass;
+            });
+            // Every trial kept stays as it was kept until the grading ends, however often the
+            // table started again and the memo's keys with it.
+            for_each_empty_square(b.symbols, 1, [&](int x, int y, int) {
+                kept_trial expected;
+                b.counted.count_trial(x, y, expected);
+                ASSERT_TRUE(same_changes(expected, kept_trial_of(cache, b.symbols.index(x, y))))
+                    << b.p.description << " at " << x << "," << y << ", engine " << b.own
+                    << ", once the grading is over";
             });
         });
     }

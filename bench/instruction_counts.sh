@@ -8,8 +8,9 @@
 # build:
 #   20x20 TURN      the whole process on 60 recorded 20 x 20 games by TURN, less the same
 #                   sessions without their TURN lines, per TURN line (2,400 of them);
-#   spread fresh    a reply to the thousand stones spread over 100 x 100, from a fresh memory,
-#                   counted inside the move choice (BM_spread_fresh_reply, per reply);
+#   spread fresh    a reply to the thousand stones spread over 100 x 100, from a fresh memory
+#                   taken as START takes it, counted inside the move choice
+#                   (BM_spread_fresh_reply, per reply);
 #   spread next     the next TURN on that board (BM_spread_next_turn, per reply: each of its
 #                   iterations first answers the board itself, as the fresh reply does, so
 #                   that reply is taken off).

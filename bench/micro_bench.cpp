@@ -119,11 +119,13 @@ void BM_board_rebuilt(benchmark::State& state) {
     state.SetLabel(clearing ? "BOARD clearing" : "new_board, same size");
 }
 
-// A fresh spread 100 x 100 board and a fresh memory for the engine, in place of the old ones.
+// A fresh spread 100 x 100 board and a fresh memory for the engine, in place of the old ones,
+// the memory taken as START takes it.
 void start_spread(const bench_position& spread, std::unique_ptr<owned_board>& board,
                   std::unique_ptr<fast_memory>& kept) {
     board = std::make_unique<owned_board>();
     kept = std::make_unique<fast_memory>();
+    prepare_fast_memory(*kept, spread.width, spread.height);
     set_up(spread, *board);
     board->grid.defer_runs = true;
 }
@@ -152,8 +154,8 @@ void BM_spread_next_turn(benchmark::State& state) {
     }
 }
 
-// The reply to the spread 100 x 100 board itself, from a fresh memory: every candidate's
-// trial made afresh.
+// The reply to the spread 100 x 100 board itself, from a fresh memory taken as START takes it:
+// every candidate's trial made afresh.
 void BM_spread_fresh_reply(benchmark::State& state) {
     std::ostream nowhere(nullptr);
     novra::scoped_reply_stream quiet(nowhere);

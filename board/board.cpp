@@ -10,8 +10,6 @@ namespace Tarvane {
 
 namespace {
 
-bool side_allowed(int side) { return side >= min_board_side && side <= max_board_side; }
-
 bool square_free(const cell_grid& board, int width, int height, int x, int y) {
     if (x < 0 || x >= width) return false;
     if (y < 0 || y >= height) return false;

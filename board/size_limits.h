@@ -12,4 +12,7 @@ constexpr int start_up_side = 10;  // the board the loop holds until a size is s
 
 static_assert(min_board_side <= start_up_side && start_up_side <= max_board_side);
 
+// Whether a board may have this side.
+constexpr bool side_allowed(int side) { return side >= min_board_side && side <= max_board_side; }
+
 }  // namespace Tarvane

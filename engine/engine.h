@@ -42,7 +42,8 @@ struct engine {
 
 // prepare_fast_memory for an engine on the fast path (the reference keeps nothing): what it
 // plays and draws stays as it is. A session prepares its engine whenever START, RECTSTART or
-// RESTART starts a board, after the "OK", before any reply is timed.
+// RESTART starts a board, before its "OK": a manager starts the clock of the first move as soon
+// as the "OK" comes.
 void prepare_engine(engine& player, int width, int height);
 
 }  // namespace novra

@@ -66,11 +66,11 @@ void session::restart() { start_board(live_.width, live_.height); }
 
 void session::rectstart() { start_board(words_.numbers[0], words_.numbers[1]); }
 
-// A new game's board, and the engine's memory for a board of its size taken before any reply
-// is timed.
+// A new game's board, with the engine's memory for a board of its size taken before the "OK":
+// a manager starts the clock of the first move when it sends it, right after the "OK".
 void session::start_board(int width, int height) {
+    if (side_allowed(width) && side_allowed(height)) prepare_engine(player_, width, height);
     new_board(live_.grid, live_.width, live_.height, width, height);
-    prepare_engine(player_, live_.width, live_.height);
 }
 
 void session::end() {

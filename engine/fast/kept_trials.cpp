@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/fast/storage.h"
-
 #include "engine/tables.h"
 
 namespace novra {

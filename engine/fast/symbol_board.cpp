@@ -63,17 +63,17 @@ void put_on_lines(packed_lines& lines, int x, int y, std::uint64_t code) {
     for (int k = 0; k < axis_count; ++k) set_nibble(lines.words[k], lines.nibble_of(k, x, y), code);
 }
 
+// The points of a board's copy: the board in its frame.
+std::size_t point_count(int width, int height) {
+    return static_cast<std::size_t>(width + 2) * (height + 2);
+}
+
 // Lays out the lines of a width x height board, every square of them empty but the frame's.
 // With the frame, a square (fx, fy) = (x + 1, y + 1) of an n x n square: along direction
 // (dx, dy) the line's number dy * fx - dx * fy stays, and the square's place along it rises by
 // one a step, from 0 to n - 1; each line's stretch has line_margin more squares at each end.
 // Those and the squares past the frame are never written: they read as empty squares on every
 // line alike.
-// The points of a board's copy: the board in its frame.
-std::size_t point_count(int width, int height) {
-    return static_cast<std::size_t>(width + 2) * (height + 2);
-}
-
 void lay_out_lines(packed_lines& lines, int width, int height) {
     const int n = std::max(width, height) + 2;
     const int stretch = (n + 2 * line_margin + 15) / 16 * 16;

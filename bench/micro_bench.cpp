@@ -174,9 +174,9 @@ void BM_spread_fresh_reply(benchmark::State& state) {
 
 // The same reply to the same board taken as a session takes it: START 100 on a live board
 // whose runs wait for a reader, with the engine's memory taken as START takes it, then the
-// stones as BOARD places them. The board built above
-// has every line rescanned for every stone, which a session's board never has, and that
-// leaves the caches full of cells the reply does not read.
+// stones as BOARD places them. The board built above has every line rescanned for every stone,
+// which a session's board never has, and that leaves the caches full of cells the reply does
+// not read.
 void BM_spread_fresh_after_board(benchmark::State& state) {
     std::ostream nowhere(nullptr);
     novra::scoped_reply_stream quiet(nowhere);

@@ -53,8 +53,8 @@ struct kept_trial {
 // (axis_change::kind): trials whose axes have the same kinds, in any order, change the counts
 // alike, so they have the same summaries and grades while the position and the table's naming
 // of kinds stand. On a spread board seven thousand candidates come to well under a thousand of
-// them. The squares of a trial the memo holds keep it there, with the counts it changes and its
-// class, each found once for all of them: their trials are copied out only when a later grading
+// them. The squares of a trial the memo holds keep it there, with its class found once for all
+// of them: their trials are copied out only when a later grading
 // reads or changes them (trial_of), which is a few squares a reply. The trials stay until the
 // next grading by memo, which keeps none of the squares that read them. Its storage is taken
 // once and serves every grading.
@@ -65,7 +65,6 @@ struct memo_slot {
 };
 struct memo_entry {
     kept_trial trial;
-    entry_mask reads;      // as kept_square::reads
     std::int32_t summary;  // its class once a square of it is kept; -1 before
     memo_entry() {}        // as kept_trial's
 };
@@ -329,22 +328,18 @@ inline kept_trial& fresh_trial(grade_cache& cache, int at) {
 
 // keep_graded for a square not kept yet, as every candidate of a grading afresh is: kept in
 // the loop over the candidates, without a call for each of thousands of them. A square whose
-// trial the memo holds takes the counts and the class of the memo's entry.
+// trial the memo holds takes the class of the memo's entry.
 [[gnu::always_inline]] inline void keep_first_graded(grade_cache& cache, int at) {
     kept_square& square = cache.squares[at];
-    entry_mask reads = 0;
-    std::int32_t c = 0;
-    if (square.in_memo >= 0) {
-        memo_entry& entry = cache.memo.entries[static_cast<std::size_t>(square.in_memo)];
-        if (entry.summary < 0)
-            entry.summary = cache.classes.class_of(entry.trial.summaries, entry.trial.grades);
-        reads = entry.reads;
-        c = entry.summary;
-    } else {
-        const kept_trial& trial = cache.trials[at];
-        reads = reads_of(trial);
-        c = cache.classes.class_of(trial.summaries, trial.grades);
-    }
+    const kept_trial& trial = kept_trial_of(cache, at);
+    const entry_mask reads = reads_of(trial);
+    std::int32_t* const memo_class =
+        square.in_memo >= 0 ? &cache.memo.entries[static_cast<std::size_t>(square.in_memo)].summary
+                            : nullptr;
+    const std::int32_t c = memo_class != nullptr && *memo_class >= 0
+                               ? *memo_class
+                               : cache.classes.class_of(trial.summaries, trial.grades);
+    if (memo_class != nullptr) *memo_class = c;
     cache.kept.insert(at);
     cache.classes.members[c].insert(at);
     ++cache.classes.sizes[c];

@@ -180,18 +180,12 @@ threat_grades fast_grader::grade_by_memo(int x, int y, grade_cache& cache) {
         }
         e = new_memo_entry(cache.memo, slot, key);
     }
-    if (e < 0) {
-        kept_trial& trial = fresh_trial(cache, at);
-        add_axes(at, got, trial);
-        summarise(trial);
-        return trial.grades;
-    }
-    memo_entry& entry = cache.memo.entries[static_cast<std::size_t>(e)];
-    add_axes(at, got, entry.trial);
-    summarise(entry.trial);
-    entry.reads = reads_of(entry.trial);
+    kept_trial& trial =
+        e < 0 ? fresh_trial(cache, at) : cache.memo.entries[static_cast<std::size_t>(e)].trial;
+    add_axes(at, got, trial);
+    summarise(trial);
     cache.squares[at].in_memo = e;
-    return entry.trial.grades;
+    return trial.grades;
 }
 
 // Out of line: grade's is the copy inlined, and this one serves only the trials the memo
